@@ -1,0 +1,33 @@
+# The two ways in: `make run` plays the game, `make test` passes every test.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: setup run build test bench fuzz format clean
+
+setup:
+	bash scripts/setup
+
+build: setup
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+	ln -sf build/release/compile_commands.json compile_commands.json
+
+run: build
+	./build/release/cushion $(ARGS)
+
+test: setup
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUSHION_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	ln -sf build/test/compile_commands.json compile_commands.json
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF -DCUSHION_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/cushion_bench
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build compile_commands.json

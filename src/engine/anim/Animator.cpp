@@ -1,0 +1,137 @@
+#include "engine/anim/Animator.h"
+
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+namespace {
+
+GameObject* resolve(GameObject& root, const std::string& path) {
+    GameObject* g = &root;
+    std::stringstream parts(path);
+    std::string part;
+    while (g && std::getline(parts, part, '/'))
+        if (!part.empty()) g = g->transform().find(part);
+    return g;
+}
+
+Color sample(const AnimationTrack& track, float t) {
+    const auto& k = track.keys;
+    if (k.empty()) return {};
+    if (t <= k.front().time) return k.front().value;
+    for (size_t i = 1; i < k.size(); ++i) {
+        if (t <= k[i].time) {
+            const float span = k[i].time - k[i - 1].time;
+            const float f = span > 0 ? (t - k[i - 1].time) / span : 1.f;
+            const Color& a = k[i - 1].value;
+            const Color& b = k[i].value;
+            return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
+                    a.a + (b.a - a.a) * f};
+        }
+    }
+    return k.back().value;
+}
+
+void setColor(GameObject& g, const Color& c, bool alphaOnly) {
+    auto paint = [&](Color& target) {
+        if (alphaOnly)
+            target.a = c.r;
+        else
+            target = c;
+    };
+    if (auto* s = g.GetComponent<SpriteRenderer>()) paint(s->color);
+    for (auto* gr : g.GetComponents<Graphic>()) paint(gr->color);
+}
+
+}  // namespace
+
+void Animator::addState(const std::string& name, AnimationClip clip) {
+    states_[name] = std::move(clip);
+}
+
+void Animator::addTrigger(const std::string& trigger, const std::string& state) {
+    triggers_[trigger] = state;
+}
+
+void Animator::setDefaultState(const std::string& name) { default_ = name; }
+
+void Animator::Start() {
+    if (!default_.empty() && current_.empty()) Play(default_);
+}
+
+void Animator::Play(const std::string& state) {
+    auto it = states_.find(state);
+    if (it == states_.end()) {
+        Log::print("Animator on ", gameObject().name, " has no state ", state, "; ignored");
+        return;
+    }
+    current_ = state;
+    time_ = 0;
+    nextEvent_ = 0;
+    apply(it->second, 0);
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+    auto it = triggers_.find(trigger);
+    if (it == triggers_.end()) {
+        Log::print("Animator on ", gameObject().name, " has no trigger ", trigger, "; ignored");
+        return;
+    }
+    Play(it->second);
+}
+
+void Animator::Update() {
+    auto it = states_.find(current_);
+    if (it == states_.end()) return;
+    const AnimationClip& clip = it->second;
+    // A finished clip holds its last frame once, then leaves the values to the code.
+    if (!clip.loop && time_ >= clip.length) return;
+    time_ += Time::deltaTime();
+    float t = time_;
+    if (clip.loop && clip.length > 0) {
+        if (time_ >= clip.length) nextEvent_ = 0;
+        time_ = t = std::fmod(time_, clip.length);
+    }
+    apply(clip, std::min(t, clip.length));
+    Ref<Animator> self(this);
+    while (self && nextEvent_ < clip.events.size() && clip.events[nextEvent_].time <= t) {
+        const std::string method = clip.events[nextEvent_++].method;
+        gameObject().SendMessage(method);
+    }
+}
+
+void Animator::apply(const AnimationClip& clip, float t) {
+    for (const auto& track : clip.tracks) {
+        GameObject* target = resolve(gameObject(), track.path);
+        if (!target) continue;
+        const Color v = sample(track, t);
+        switch (track.property) {
+            case AnimationTrack::Property::LocalPosition:
+                target->transform().localPosition = {v.r, v.g, v.b};
+                break;
+            case AnimationTrack::Property::LocalScale:
+                target->transform().localScale = {v.r, v.g, v.b};
+                break;
+            case AnimationTrack::Property::Color:
+                setColor(*target, v, false);
+                break;
+            case AnimationTrack::Property::Alpha:
+                setColor(*target, v, true);
+                break;
+            case AnimationTrack::Property::Active:
+                target->SetActive(v.r > 0.5f);
+                break;
+            case AnimationTrack::Property::FillAmount:
+                if (auto* img = target->GetComponent<Image>()) img->fillAmount = v.r;
+                break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// What the command line asked for.
+struct LaunchOptions {
+    bool headless = false;
+    std::string prefsPath;   ///< empty: the per-user data folder
+    std::string language;    ///< "", "default" or "zh"
+    int width = 1280;
+    int height = 720;
+    std::optional<float> seconds;
+    std::optional<long> frames;
+    std::string screenshot;  ///< PNG path; renders offscreen
+    std::optional<std::uint32_t> seed;
+    std::string scene;       ///< start scene instead of the loading scene
+    std::optional<int> level;
+    std::string inputFile;
+    bool fps = false;        ///< frame-rate readout
+    bool noAds = false;      ///< no desktop stand-in for the native host
+};
+
+/// Parses argv. On a wrong flag or value it prints what is wrong to standard error and
+/// returns nullopt with `exitCode` 2; `--help` prints the usage and gives exit code 0.
+std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv, int& exitCode);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// A picture in memory: RGBA8 pixels, row 0 at the top. Made by the game's procedural art
+/// or loaded from a file; the renderer uploads it on first use (`version` tells it when the
+/// pixels changed).
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  ///< 0xAABBGGRR (bytes R, G, B, A in memory)
+    std::uint64_t version = 0;
+    /// Pixels per scene unit when a sprite shows it at its natural size.
+    float pixelsPerUnit = 100.f;
+
+    static std::shared_ptr<Texture> make(std::string name, int width, int height);
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+inline constexpr std::uint32_t packRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                        std::uint8_t a = 255) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 |
+           std::uint32_t(a) << 24;
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/app/Runtime.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject& GameObject::Create(std::string name, GameObject* parent) {
+    return Runtime::current().createObject(std::move(name), parent);
+}
+
+void GameObject::Destroy(GameObject* object) {
+    if (object) Runtime::current().destroyObject(object);
+}
+
+void GameObject::DestroyComponent(Component* component) {
+    if (component) Runtime::current().destroyComponent(component);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (GameObject* p = root->transform().parent()) root = p;
+    root->persistent_ = true;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    for (const auto& o : Runtime::current().objects())
+        if (!o->isDestroyed() && o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    for (const auto& o : Runtime::current().objects())
+        if (!o->isDestroyed() && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (const auto& o : Runtime::current().objects())
+        if (!o->isDestroyed() && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::print("layer ", layer, " out of range for ", name);
+        return;
+    }
+    layer_ = layer;
+}
+
+bool GameObject::activeInHierarchy() const {
+    if (!activeSelf_) return false;
+    const GameObject* p = transform_.parent();
+    return p ? p->activeInHierarchy() : true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    const bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    propagateActivation(wasActive);
+}
+
+void GameObject::propagateActivation(bool wasActive) {
+    const bool nowActive = activeInHierarchy();
+    if (wasActive == nowActive) return;
+    if (nowActive)
+        Runtime::current().onActivated(*this);
+    else
+        Runtime::current().onDeactivated(*this);
+    for (const auto& child : transform_.children())
+        if (GameObject* c = child.get(); c && c->activeSelf_) c->propagateActivation(wasActive);
+}
+
+void GameObject::attach(std::shared_ptr<Component> component) {
+    component->owner_ = this;
+    components_.push_back(component);
+    Runtime::current().attachComponent(*this, std::move(component));
+}
+
+void GameObject::SendMessage(const std::string& method) {
+    bool received = false;
+    const auto snapshot = components_;
+    for (const auto& c : snapshot) {
+        if (c->isDestroyed() || isDestroyed()) continue;
+        if (c->callMethod(method)) received = true;
+    }
+    if (!received) Log::print("SendMessage ", method, " has no receiver on ", name, "; ignored");
+}
+
+// Component ---------------------------------------------------------------
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !isDestroyed() && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    const bool objectActive = owner_ && owner_->activeInHierarchy();
+    enabled_ = on;
+    if (!objectActive || !awoken_ || isDestroyed()) return;
+    if (on)
+        OnEnable();
+    else
+        OnDisable();
+}
+
+void Component::Invoke(const std::string& method, float delay) {
+    if (!hasMethod(method)) {
+        Log::print("Invoke: ", method, " is not a method of a behaviour on ", owner_->name,
+                   "; ignored");
+        return;
+    }
+    Runtime::current().invoke(*this, method, delay);
+}
+
+void Component::CancelInvoke() { Runtime::current().cancelInvoke(*this, nullptr); }
+
+void Component::CancelInvoke(const std::string& method) {
+    Runtime::current().cancelInvoke(*this, &method);
+}
+
+bool Component::IsInvoking(const std::string& method) const {
+    return Runtime::current().isInvoking(*this, method);
+}
+
+int Component::StartCoroutine(Coroutine routine) {
+    return Runtime::current().startCoroutine(*this, std::move(routine));
+}
+
+void Component::StopCoroutine(int id) { Runtime::current().stopCoroutine(*this, id); }
+
+void Component::StopAllCoroutines() { Runtime::current().stopAllCoroutines(*this); }
+
+bool Component::callMethod(const std::string& name) {
+    auto it = methods_.find(name);
+    if (it == methods_.end()) return false;
+    auto fn = it->second;  // the call may register or remove methods
+    fn();
+    return true;
+}
+
+}  // namespace engine

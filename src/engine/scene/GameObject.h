@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+/// A scene object: name, tag, layer, activation, a transform and components. The running
+/// scene owns it; hold it through `Ref<GameObject>` across frames.
+class GameObject : public Object {
+public:
+    /// Creates an object in the running scene (inactive objects' components wait to Awake
+    /// until activated). During a scene load the Awake calls wait for the whole scene.
+    static GameObject& Create(std::string name = "GameObject", GameObject* parent = nullptr);
+    /// Marks the object and its children destroyed now; they are removed at the end of
+    /// the frame. Safe to call twice and on nullptr.
+    static void Destroy(GameObject* object);
+    /// Keeps the (root) object across scene loads.
+    static void DontDestroyOnLoad(GameObject& object);
+
+    /// Active objects only.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    bool compareTag(std::string_view t) const { return tag == t; }
+
+    int layer() const { return layer_; }
+    void setLayer(int layer);  ///< 0 to 31
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+        return out;
+    }
+    /// Searches this object, then its descendants depth first (active or not).
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (T* t = GetComponent<T>()) return t;
+        for (const auto& child : transform_.children())
+            if (GameObject* g = child.get())
+                if (T* t = g->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    /// Removes one component at the end of the frame.
+    static void DestroyComponent(Component* component);
+
+    /// Calls `method` on every component of this object that registered it. A method no
+    /// component knows is logged and ignored.
+    void SendMessage(const std::string& method);
+
+    bool persistent() const { return persistent_; }
+
+private:
+    friend class Runtime;
+    friend class Transform;
+    explicit GameObject(std::string name);
+    void attach(std::shared_ptr<Component> component);
+    void propagateActivation(bool wasActive);
+
+    Transform transform_{*this};
+    std::vector<std::shared_ptr<Component>> components_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool persistent_ = false;
+};
+
+}  // namespace engine

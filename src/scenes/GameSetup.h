@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "engine/app/LaunchOptions.h"
+
+/// Registers the game's scenes, pictures, sounds and script order with the running host.
+void registerGame(const engine::LaunchOptions& options);
+
+/// The scene the game starts in for these options.
+std::string startScene(const engine::LaunchOptions& options);
