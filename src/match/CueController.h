@@ -1,0 +1,110 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+
+class ShotPowerScript;
+class GameControllerScript;
+
+/// The player's side of the shot cycle, on the cue ball: aiming, the aiming lines, the
+/// strike and its tunnelling correction (CueController.cpp); the verdict and hand-over
+/// (CueControllerTurns.cpp); the cue ball's re-spot and placement by hand
+/// (CueControllerBallInHand.cpp).
+class CueController : public engine::Behaviour {
+public:
+    CueController();
+
+    // Wired in the scene ("scene" fields) and found at set-up, in the game's order.
+    engine::Ref<engine::GameObject> cue;
+    engine::Ref<engine::GameObject> posDetector;
+    engine::Ref<engine::Rigidbody> rigidbody;
+    bool isServer = false;
+    engine::Ref<engine::LineRenderer> lineRenderer;
+    engine::Ref<engine::LineRenderer> lineRenderer3;
+    engine::Ref<engine::GameObject> ShotPowerInd;
+    engine::Ref<ShotPowerScript> ShotPowerIndicator;
+    engine::Ref<engine::GameObject> targetLine;
+    engine::Ref<engine::GameObject> circle;
+    std::optional<engine::RaycastHit> hitInfo;
+    engine::Ref<engine::GameObject> hitObject;  ///< the object of `hitInfo`, kept safely
+    struct Ray {
+        engine::Vec3 origin, direction;
+    } ray;
+    std::uint32_t layerMask = engine::Physics::AllLayers;
+    engine::Vec3 endPosition;
+    float radius = 0;
+    bool displayTouched = false;
+    bool isFirstTouch = false;
+    int steps = 0;
+    bool shouldShot = false;
+    bool startShoot = false;
+    bool dataSent = false;
+    bool ballsInMovement = false;
+    engine::Vec3 circleShotPos;
+    engine::Vec3 initShotPos;
+    engine::Vec3 shotDirection;
+    bool ballCollideFirst = false;
+    engine::Vec3 trickShotAdd;
+    bool spinShowed = false;
+    engine::Ref<engine::GameObject> cueSpinObject;
+    bool shotMyTurnDone = false;
+    engine::Ref<engine::GameObject> gameControllerObject;
+    engine::Ref<GameControllerScript> gameControllerScript;
+    bool movingWhiteBall = false;
+    engine::Ref<engine::GameObject> whiteBallLimits;
+    engine::Ref<engine::GameObject> ballHand;
+    std::vector<engine::Ref<engine::GameObject>> callPocketsButtons;
+    std::vector<engine::Ref<engine::GameObject>> calledPockets;
+    bool canShowControllers = true;
+    engine::Ref<engine::GameObject> prizeText;
+    std::vector<engine::Ref<engine::AudioSource>> audioSources;
+    engine::Ref<engine::GameObject> audioController;
+    engine::Ref<engine::GameObject> wrongBall;
+    std::vector<std::shared_ptr<engine::Texture>> cueTextures;
+    engine::Ref<engine::GameObject> chatButton;
+    engine::Vec3 touchMousePos;
+    engine::Ref<engine::GameObject> cueSprite;
+    bool canCheckAnotherCueRotation = true;
+
+    /// Cue-ball layers: normal, and while the tunnelling correction is armed.
+    static constexpr int kWhiteBallLayer = 8;
+    static constexpr int kArmedLayer = 11;
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    // Aiming and the strike.
+    engine::Coroutine rotateCue();
+    void drawTargetLines();
+    void drawLine(const engine::Vec3& linePos);
+    void checkFirstCollision();
+    void shotMyTurn();
+    void changeCueImage(int index);
+    void setPrizeText();
+
+    // Verdict and hand-over.
+    void setTurnOffline(bool showTurnMessage);
+    void checkShot();
+    void ShowAllControllers();
+    void HideAllControllers();
+    void hidePocketButtons();
+    void hideCalledPockets();
+    engine::Coroutine heartbrokenShow();
+    void stopTimer();
+
+    // Ball in hand.
+    void getNewWhiteBallPosition(bool center);
+    void OnMouseDown() override;
+    void OnMouseDrag() override;
+    void OnMouseUp() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+/// On every ball: the rest check, contact sounds, the facts of the shot (first contact,
+/// cushion contacts, pots) and the pocketing sequence.
+class LockZPosition : public engine::Behaviour {
+public:
+    LockZPosition();
+
+    /// The cue ball was potted (cleared by the hand-over and when the cue controller starts).
+    static inline bool isStiger = false;
+
+    engine::Ref<engine::Rigidbody> rigid;
+    bool poted = false;
+    float minVelocity = 0.005f;
+    float minAngularVelocity = 0.25f;
+    bool ballActive = true;
+    std::shared_ptr<engine::PhysicMaterial> material;
+    bool ballMoved = false;
+    bool audioDisabled = false;
+    std::vector<engine::Ref<engine::AudioSource>> audioSources;
+    bool ballInactivePlayedAudio = false;
+    engine::Vec3 velocity;
+
+    /// Where potted balls enter the potted-ball widget.
+    static constexpr engine::Vec3 kWidgetEntry{5.61f, 1.317f, 5.45f};
+
+    void Awake() override;
+    void Update() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    void CheckBallTags();
+    void DisableWhiteBall();
+    void DisableBall(const std::string& ii);
+    void deactiveWhite();
+    void disableMeshRenderer();
+    void showMessage();
+    void movePosition();
+    engine::Coroutine showMessageWithDelay(float delayTime);
+    void setBallMoved();
+
+private:
+    engine::Coroutine pocketing(std::string volumeTag);
+};
