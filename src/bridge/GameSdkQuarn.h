@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/Platform.h"
+#include "engine/scene/GameObject.h"
+
+/// Banner alignment of the native host's ads.
+enum class BannerAlignType {
+    bannerAlignBottomMiddle = 0,
+    bannerAlignBottomLeft = 1,
+    bannerAlignBottomRight = 2,
+    bannerAlignTopMiddle = 3,
+    bannerAlignTopLeft = 4,
+    bannerAlignTopRight = 5,
+};
+
+/// The one bridge to the native host (ads, ranking, rating, more games, toasts), on the
+/// persistent scene object "Sdk". Host calls go out by name; the host's callbacks come back
+/// as messages to "Sdk".
+class GameSdkQuarn : public engine::Behaviour {
+public:
+    GameSdkQuarn();
+
+    /// The live bridge; creates "Sdk" (kept across scene loads) when there is none.
+    static GameSdkQuarn& instance();
+
+    void Awake() override;
+
+    void initGameSdk();
+    void showBanner();
+    void hideBanner();
+    void showInterstitial(int randomNum);
+    /// Requests a rewarded video; `callback` runs once when the host reports it watched.
+    void showVideoAds(const std::string& key, std::function<void()> callback);
+    void openRank();
+    void openReteGame();
+    void openMoreGames();
+    void submitScoreToRank(int rankId, int score);
+    void showGameMessage(const std::string& msg);
+    void setBannerAlignType(BannerAlignType alignType);
+    void setBannerFull(bool isFull);
+    void openPrivacyUrl();
+    void openGameMenu();
+    void openShareGame();
+    void showGameAlert(const std::string& msg);
+
+    bool deviceIsIpad() const;
+    bool deviceIsIphoneX() const { return false; }
+
+    // Host callbacks (reached by message name: SdkCallVideoSuccess, ...).
+    void VideoSuccess();
+    void PauseGame();
+    void ResumeGame();
+    void ShareSuccess();
+    void ShareFail();
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+/// The menu controller: main panel, level map, level choice, and the cue shop controls.
+class InitMenuScript : public engine::Behaviour {
+public:
+    /// The most recently created menu controller. Held shared so the match can still read
+    /// its lives table after the menu scene is gone; only `Remaining_Lifes` is read then.
+    static inline std::shared_ptr<InitMenuScript> instance;
+
+    /// Lives granted per level number (index 0: the first-run game).
+    std::vector<int> Remaining_Lifes;
+};
