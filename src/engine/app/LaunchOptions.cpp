@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <regex>
 
 namespace engine {
 
@@ -31,12 +30,12 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
     try {
         app.parse(argc, argv);
         if (!size.empty()) {
-            static const std::regex format(R"((\d{2,5})x(\d{2,5}))");
-            std::smatch m;
-            if (!std::regex_match(size, m, format))
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(size.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2)
                 throw CLI::ValidationError("--size", "must look like 1280x720, not " + size);
-            o.width = std::stoi(m[1]);
-            o.height = std::stoi(m[2]);
+            o.width = w;
+            o.height = h;
             if (o.width < 160 || o.height < 120 || o.width > 8192 || o.height > 8192)
                 throw CLI::ValidationError("--size", "must be between 160x120 and 8192x8192");
         }
