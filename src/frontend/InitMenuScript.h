@@ -14,4 +14,9 @@ public:
 
     /// Lives granted per level number (index 0: the first-run game).
     std::vector<int> Remaining_Lifes;
+
+    /// The lives the menu scene puts in `Remaining_Lifes`, one entry per level number (0 to
+    /// 19); a level started from the command line gets its entry too.
+    static inline const std::vector<int> levelLives{5,  20, 14, 15, 14, 16, 20, 19, 17, 19,
+                                                    19, 18, 18, 18, 17, 17, 17, 16, 16, 15};
 };
