@@ -5,6 +5,8 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/time/Coroutine.h"
 
 /// Banner alignment of the native host's ads.
 enum class BannerAlignType {
@@ -55,4 +57,15 @@ public:
     void ResumeGame();
     void ShareSuccess();
     void ShareFail();
+
+private:
+    /// Waits `seconds` of game time, then sends "initSdk" unless it has gone out already.
+    engine::Coroutine initSequence(float seconds);
+    void callHost(const std::string& method, const std::vector<engine::BoxedArg>& args = {});
+
+    static engine::Ref<GameSdkQuarn> _instance;
+    /// The runtime keeps the activity for the whole run; none without a native host.
+    engine::HostActivity* m_androidObj = nullptr;
+    bool _isInitSdk = false;
+    std::function<void()> _videoCallback;
 };
