@@ -36,7 +36,8 @@ public:
     int sortingOrder = 0;
 };
 
-/// A flat picture centred on its object, `size` scene units before the object's scale.
+/// A flat picture centred on its object, `size` scene units before the object's scale,
+/// tinted by `color`; without a picture it fills its rectangle with `color`.
 class SpriteRenderer : public Renderer {
 public:
     std::shared_ptr<Texture> sprite;
@@ -46,13 +47,22 @@ public:
 };
 
 /// A textured mesh. Spheres map the material's texture as an equirectangular picture and
-/// turn with the object's rotation (pool balls); quads show it flat.
+/// turn with the object's rotation (pool balls); quads show it flat, with the material's
+/// texture offset and scale (the picture repeats).
+///
+/// Sphere pictures: in the object's own axes a unit direction d shows the texel at column
+/// (atan2(d.z, d.x) + pi) / 2pi and row (pi/2 - asin(d.y)) / pi of the picture (poles on y,
+/// longitude 0 at +x in the middle column, row 0 at +y). With no rotation the camera sees the
+/// face around -z.
 class MeshRenderer : public Renderer {
 public:
     enum class Shape { Sphere, Quad } shape = Shape::Sphere;
     std::shared_ptr<Material> material = std::make_shared<Material>();
     float radius = 0.5f;  ///< sphere radius before the object's scale
     Vec2 size{1, 1};      ///< quad size before the object's scale
+    /// Spheres: a picture laid flat over the disc, unturned (highlight and rim shading).
+    /// With one the sphere itself is shaded only lightly.
+    std::shared_ptr<Texture> overlay;
 };
 
 /// A polyline with a width, in world space or in its object's local space.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "engine/render/Renderers.h"
+#include "engine/render/sdl/Geometry.h"
+#include "engine/render/sdl/TextCache.h"
+#include "engine/render/sdl/TextureCache.h"
+#include "engine/ui/UI.h"
+
+namespace engine::sdl {
+
+/// Draws the running scene onto an SDL renderer (a window's or the offscreen one): the main
+/// camera's background, every active renderer in draw order (sorting layer, then sorting
+/// order, then farther first), then the canvases' graphics back to front. The target is not
+/// owned and must stay the same renderer for the painter's life (its uploads belong to it).
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* target);
+    /// Draws one frame of the current runtime; the caller presents it.
+    void draw();
+
+private:
+    /// World to target pixels through the main camera (origin top-left, y down).
+    struct View {
+        Vec3 camera;
+        float pixelsPerUnit = 1;
+        float width = 0, height = 0;
+        SDL_FPoint toPixels(const Vec3& world) const {
+            return {(world.x - camera.x) * pixelsPerUnit + width * 0.5f,
+                    height * 0.5f - (world.y - camera.y) * pixelsPerUnit};
+        }
+    };
+
+    void drawScene(const View& view);
+    void drawSprite(SpriteRenderer& sprite, const View& view);
+    void drawMesh(MeshRenderer& mesh, const View& view);
+    void drawSphere(MeshRenderer& mesh, const View& view);
+    void drawLine(LineRenderer& line, const View& view);
+    /// A picture on the rectangle `size` centred on `transform`'s object, tinted by `tint`.
+    void drawPicture(const Transform& transform, Vec2 size, const std::shared_ptr<Texture>& picture,
+                     const Color& tint, bool flipX, const View& view);
+    void drawInterface(float screenHeight);
+    void drawImage(const Image& image, const SDL_FRect& rect, float scale, Color color);
+    void drawText(const Text& text, const SDL_FRect& rect, float scale);
+    /// Draws and empties `triangles_` with `texture` (nullptr: flat colours).
+    void flush(SDL_Texture* texture);
+
+    SDL_Renderer* target_;
+    TextureCache textures_;
+    TextCache texts_;
+    Triangles triangles_;
+};
+
+}  // namespace engine::sdl

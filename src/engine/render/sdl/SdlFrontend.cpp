@@ -1,0 +1,198 @@
+#include "engine/render/sdl/SdlFrontend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/NullAudio.h"
+#include "engine/audio/sdl/MixerAudio.h"
+#include "engine/core/Log.h"
+#include "engine/render/sdl/OffscreenRenderer.h"
+#include "engine/render/sdl/Painter.h"
+#include "engine/render/sdl/PointerMapper.h"
+
+namespace engine::sdl {
+
+std::unique_ptr<RenderBackend> SdlFrontend::makeOffscreenRenderer(Runtime& rt) {
+    auto renderer = std::make_unique<OffscreenRenderer>(rt.screenWidth(), rt.screenHeight());
+    if (!renderer->valid()) return nullptr;
+    return renderer;
+}
+
+bool SdlFrontend::writeScreenshot(RenderBackend& renderer, const std::string& path) {
+    auto* offscreen = dynamic_cast<OffscreenRenderer*>(&renderer);
+    if (!offscreen) {
+        Log::print("render: screenshots come from the offscreen renderer only");
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    return offscreen->writePng(path);
+}
+
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr float kLongestFrame = 0.1f;
+
+/// Draws each frame into the window and shows it.
+class WindowRenderer : public RenderBackend {
+public:
+    explicit WindowRenderer(SDL_Renderer* renderer) : renderer_(renderer), painter_(renderer) {}
+    void render() override {
+        painter_.draw();
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    SDL_Renderer* renderer_;
+    Painter painter_;
+};
+
+/// The window and what hangs on it; closing it hands the runtime back its silent defaults.
+class WindowSession {
+public:
+    explicit WindowSession(Runtime& rt) : rt_(rt) {}
+    ~WindowSession() {
+        rt_.setRenderer(nullptr);  // the painter's uploads belong to the SDL renderer
+        if (audioOpened_) rt_.setAudio(std::make_unique<NullAudio>());
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    bool open(const LaunchOptions& options) {
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!videoReady_) return false;
+        window_ = SDL_CreateWindow("Cushion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(options.width, 1), std::max(options.height, 1),
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return false;
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        if (auto audio = MixerAudio::open()) {
+            audio->setMasterVolume(AudioListener::volume());
+            rt_.setAudio(std::move(audio));
+            audioOpened_ = true;
+        }
+        rt_.setRenderer(std::make_unique<WindowRenderer>(renderer_));
+        resized();
+        return true;
+    }
+
+    /// Follows the window's size: the game sees the drawing's size in pixels.
+    void resized() {
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        if (pw <= 0 || ph <= 0) return;
+        rt_.setScreenSize(pw, ph);
+        pointer_.setSizes(w, h, pw, ph);
+    }
+
+    void toggleFullscreen() {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        resized();
+    }
+
+    /// Hands the pending window events to the game; false when the window was closed.
+    bool pumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                resized();
+            if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                 (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                toggleFullscreen();
+            if (auto event = pointer_.map(e)) rt_.feed(*event);
+        }
+        return true;
+    }
+
+    void keepAwake(bool on) {
+        if (awake_ == on) return;
+        awake_ = on;
+        if (on)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
+    void showFrameRate(int fps) {
+        const std::string title = "Cushion (" + std::to_string(fps) + " fps)";
+        SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+private:
+    Runtime& rt_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    PointerMapper pointer_;
+    bool videoReady_ = false;
+    bool audioOpened_ = false;
+    bool awake_ = false;
+};
+
+double secondsNow() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+int SdlFrontend::runWindow(Runtime& rt, const LaunchOptions& options, InputScript* script) {
+    WindowSession session(rt);
+    if (!session.open(options)) {
+        std::fprintf(stderr,
+                     "cushion: no display available (try --headless or --screenshot FILE)\n");
+        Log::print("window: ", SDL_GetError());
+        return 1;
+    }
+    const double start = secondsNow();
+    double last = start - kFramePeriod;
+    double due = start;
+    double fpsSince = start;
+    int fpsFrames = 0;
+    while (!rt.quitRequested()) {
+        if (!session.pumpEvents()) {
+            rt.requestQuit();
+            break;
+        }
+        if (script) script->feedDue(rt.clock().time);
+        const double now = secondsNow();
+        rt.frame(std::clamp(float(now - last), 0.f, kLongestFrame));
+        last = now;
+        session.keepAwake(rt.neverSleep);
+
+        const double after = secondsNow();
+        if (options.seconds && after - start >= *options.seconds) break;
+        if (options.frames && rt.clock().frameCount >= *options.frames) break;
+        ++fpsFrames;
+        if (options.fps && after - fpsSince >= 1.0) {
+            session.showFrameRate(int(std::lround(fpsFrames / (after - fpsSince))));
+            fpsSince = after;
+            fpsFrames = 0;
+        }
+        // Sleep out the rest of the frame (vsync alone may not hold the pace); after a long
+        // stall start counting afresh rather than racing to catch up.
+        due += kFramePeriod;
+        const double wait = due - after;
+        if (wait > 0)
+            SDL_Delay(Uint32(wait * 1000.0));
+        else if (wait < -kFramePeriod)
+            due = after;
+    }
+    return 0;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/ui/UI.h"
+
+namespace engine::sdl {
+
+/// A rendered text in white; draws tint it with the text's colour and alpha.
+struct TextImage {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+/// Texts rendered through SDL_ttf from one font file (UTF-8, so any script the font covers),
+/// kept while they are drawn and dropped a while after.
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// `text` at `pixelSize`, its lines broken to fit `wrapWidth` pixels (0: only at line
+    /// breaks) and aligned as asked; nullptr for an empty text or when the font is missing.
+    const TextImage* get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                         Text::Align align);
+    void endFrame();
+
+private:
+    TTF_Font* font(int pixelSize, bool bold);
+    struct Entry {
+        TextImage image;
+        long lastUsed = 0;
+    };
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    bool ttfReady_ = false;
+    bool fontMissing_ = false;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> texts_;
+    long frame_ = 0;
+};
+
+}  // namespace engine::sdl
