@@ -19,6 +19,8 @@ class GameControllerScript;
 /// (CueControllerBallInHand.cpp).
 class CueController : public engine::Behaviour {
 public:
+    /// Registers the methods reached by name: "ShowAllControllers" (the delayed call of the
+    /// hand-over) and "stopTimer" (a scene binding).
     CueController();
 
     // Wired in the scene ("scene" fields) and found at set-up, in the game's order.

@@ -17,6 +17,8 @@ class ShotPowerScript;
 /// It runs before the rack builder (the scene's execution order), which reads `Positions`.
 class GameControllerScript : public engine::Behaviour {
 public:
+    /// Registers the methods reached by name (GameControllerFlow.cpp): "hideBubble",
+    /// "ballHideOn" and the button handlers.
     GameControllerScript();
 
     /// The shared instance, published in the second set-up step.

@@ -1,0 +1,64 @@
+#include "match/FindNewWhiteBallPosition.h"
+
+#include "engine/core/Log.h"
+#include "match/GameManager.h"
+#include "match/LockZPosition.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kSearchStep = 0.1f;
+
+bool isBall(const Collider& c) { return c.gameObject().tag.find("Ball") != std::string::npos; }
+
+}  // namespace
+
+FindNewWhiteBallPosition::FindNewWhiteBallPosition() {
+    registerMethod("findNewPosition", &FindNewWhiteBallPosition::findNewPosition);
+}
+
+void FindNewWhiteBallPosition::findNewPosition() {
+    if (GameObject* cueBall = GameManager::Instance().whiteBall.get())
+        if (auto* body = cueBall->GetComponent<Rigidbody>()) {
+            body->setVelocity(Vec3::zero());
+            body->setAngularVelocity(Vec3::zero());
+            body->setConstraints(FreezePositionZ);
+        }
+    newPos = kDetectorStart;
+    transform().setPosition(newPos);
+    findNew = true;
+}
+
+void FindNewWhiteBallPosition::Update() {
+    if (!findNew) return;
+    if (triggerCollides) {
+        newPos.x -= kSearchStep;
+        transform().setPosition(newPos);
+        Log::line("is it first time");
+        return;
+    }
+    findNew = false;
+    Log::line("is it first time");
+    GameObject* cueBall = GameManager::Instance().whiteBall.get();
+    if (!cueBall) return;
+    cueBall->transform().setPosition(GameManager::Instance().WhiteBallStartPos);
+    if (auto* ball = cueBall->GetComponent<LockZPosition>()) ball->ballActive = true;
+    cueBall->SetActive(true);
+    if (GameObject* hand = ballHand.get()) {
+        const Vec3 at = cueBall->transform().position();
+        hand->transform().setPosition({at.x, at.y, hand->transform().position().z});
+    }
+}
+
+void FindNewWhiteBallPosition::OnTriggerEnter(Collider& other) {
+    if (!isBall(other)) return;
+    triggerCollides = true;
+    Log::line("Trigger enter");
+}
+
+void FindNewWhiteBallPosition::OnTriggerExit(Collider& other) {
+    if (!isBall(other)) return;
+    triggerCollides = false;
+    Log::line("Trigger exit");
+}
