@@ -1,96 +1,59 @@
 #include "scenes/GameHud.h"
 
-#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
+#include "localization/Localization.h"
 #include "match/CueController.h"
+#include "match/GlobalGameHandler.h"
 #include "match/StaticStrings.h"
+#include "scenes/art/balls.h"
+#include "scenes/art/hud.h"
+#include "scenes/art/icons.h"
+#include "scenes/hintPictures.h"
+#include "scenes/hudWidgets.h"
 #include "screen/GameControllerScript.h"
+#include "screen/MatchHudView.h"
+#include "screen/tutorialAn.h"
 
 using namespace engine;
+using hud::button;
+using hud::label;
+using hud::panel;
+using hud::picture;
 
 namespace {
 
-/// The store page of the app the cross-promotion panel advertises.
+/// The store page of the app that the cross-promotion panel advertises.
 constexpr const char* kCustomAdUrl =
-    "https://play.google.com/store/apps/details?id=com.cushion.more";
+    "https://play.google.com/store/apps/details?id=com.cushion.tablesplus";
 
-const Color kPanel = Color::rgb255(16, 24, 32, 210);
-const Color kPanelEdge = Color::rgb255(255, 255, 255, 40);
-const Color kAccent = Color::rgb255(255, 196, 64);
-const Color kTextMain = Color::rgb255(245, 245, 240);
-const Color kTextDim = Color::rgb255(190, 200, 205);
-const Color kHeart = Color::rgb255(235, 64, 80);
+const Color kBar = Color::rgb255(14, 22, 30, 200);
+const Color kCard = Color::rgb255(18, 28, 38, 235);
+const Color kBubble = Color::rgb255(250, 248, 240, 240);
+const Color kGold = Color::rgb255(255, 204, 72);
+const Color kText = Color::rgb255(245, 245, 240);
+const Color kTextDim = Color::rgb255(176, 188, 196);
+const Color kGreen = Color::rgb255(46, 170, 92);
+const Color kBlue = Color::rgb255(56, 112, 200);
+const Color kGrey = Color::rgb255(84, 94, 106);
 
-/// A UI element under `parent`, placed by anchor, pivot, offset and size (canvas pixels).
-RectTransform& element(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 offset,
-                       Vec2 size) {
-    GameObject& g = GameObject::Create(name, &parent);
-    auto& rect = g.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.pivot = {0.5f, 0.5f};
-    rect.anchoredPosition = offset;
-    rect.sizeDelta = size;
-    return rect;
-}
-
-Image& panel(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-             Color color = kPanel, float radius = 18.f) {
-    auto& image = element(parent, name, anchor, offset, size).gameObject().AddComponent<Image>();
-    image.color = color;
-    image.cornerRadius = radius;
-    image.raycastTarget = false;
-    return image;
-}
-
-Text& label(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor,
-            Vec2 offset, Vec2 size, int fontSize, Color color = kTextMain, bool bold = false) {
-    auto& t = element(parent, name, anchor, offset, size).gameObject().AddComponent<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-GameObject& button(GameObject& parent, const std::string& name, const std::string& caption,
-                   Vec2 offset, Vec2 size, Color color, std::function<void()> onClick) {
-    Image& back = panel(parent, name, {0.5f, 0.5f}, offset, size, color, size.y * 0.5f);
-    back.raycastTarget = true;
-    auto& b = back.gameObject().AddComponent<Button>();
-    b.addListener(std::move(onClick));
-    label(back.gameObject(), "Caption", caption, {0.5f, 0.5f}, {0, 0}, size, 26, kTextMain, true);
-    return back.gameObject();
-}
-
-/// A clip that fades the graphics at `paths` (relative to the animator's object, "" for
-/// itself) from one alpha to another.
-AnimationClip fade(const std::vector<std::string>& paths, float from, float to, float length) {
-    AnimationClip clip;
-    clip.length = length;
-    for (const auto& path : paths) {
-        AnimationTrack track;
-        track.path = path;
-        track.property = AnimationTrack::Property::Alpha;
-        track.keys = {{0, Color(from, 0, 0)}, {length, Color(to, 0, 0)}};
-        clip.tracks.push_back(track);
-    }
-    return clip;
-}
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1.f};
+constexpr float kFadeSeconds = 0.25f;
 
 /// The slide-away / come-back pair of a HUD widget: it fades out and then stops taking the
-/// pointer, or comes back and fades in.
+/// pointer, or comes back at once and fades in.
 Animator& outAndBack(GameObject& widget, const std::vector<std::string>& paths,
                      const std::string& out, const std::string& back) {
     auto& animator = widget.AddComponent<Animator>();
-    AnimationClip away = fade(paths, 1.f, 0.f, 0.25f);
-    AnimationClip again = fade(paths, 0.f, 1.f, 0.25f);
+    AnimationClip away = hud::fade(paths, 1.f, 0.f, kFadeSeconds);
+    AnimationClip again = hud::fade(paths, 0.f, 1.f, kFadeSeconds);
     AnimationTrack active;
     active.property = AnimationTrack::Property::Active;
-    active.keys = {{0, Color(1, 0, 0)}, {0.25f, Color(0, 0, 0)}};
+    active.keys = {{0, Color(1, 0, 0)}, {kFadeSeconds, Color(0, 0, 0)}};
     away.tracks.push_back(active);
     active.keys = {{0, Color(1, 0, 0)}};
     again.tracks.push_back(active);
@@ -99,34 +62,80 @@ Animator& outAndBack(GameObject& widget, const std::vector<std::string>& paths,
     return animator;
 }
 
-/// One side's card: the turn clock (a radial ring) around an avatar disc, and the name.
-void playerCard(GameObject& bar, int side, const std::string& name) {
-    const bool left = side == 1;
-    const float x = left ? -300.f : 300.f;
-    Image& ring = panel(bar, "AvatarClock" + std::to_string(side), {0.5f, 0.5f}, {x, 0}, {64, 64},
-                        kAccent, 32.f);
-    ring.type = Image::Type::Filled;
-    ring.fillAmount = 1.f;
-    panel(ring.gameObject(), "Avatar", {0.5f, 0.5f}, {0, 0}, {52, 52},
-          left ? Color::rgb255(60, 130, 220) : Color::rgb255(220, 90, 70), 26.f);
-    label(ring.gameObject(), "Initial", std::to_string(side), {0.5f, 0.5f}, {0, 0}, {52, 52}, 28,
-          kTextMain, true);
-    label(bar, "Name" + std::to_string(side), name, {0.5f, 0.5f}, {left ? -190.f : 190.f, 0},
-          {150, 40}, 24, kTextMain, true)
-        .alignment = left ? Text::Align::Left : Text::Align::Right;
+/// A glow behind the heart that swells and fades about once a second.
+void beat(GameObject& heart) {
+    AnimationClip clip;
+    clip.length = 1.f;
+    clip.loop = true;
+    AnimationTrack halo;
+    halo.path = "Halo";
+    halo.property = AnimationTrack::Property::Alpha;
+    halo.keys = {{0, Color(0.15f, 0, 0)},
+                 {0.15f, Color(0.85f, 0, 0)},
+                 {0.3f, Color(0.3f, 0, 0)},
+                 {0.45f, Color(0.7f, 0, 0)},
+                 {1.f, Color(0.15f, 0, 0)}};
+    clip.tracks.push_back(halo);
+    auto& animator = heart.AddComponent<Animator>();
+    animator.addState("Beat", clip);
+    animator.setDefaultState("Beat");
 }
 
-/// A modal panel: a dim backdrop that takes the pointer, a card, a title and its buttons.
-GameObject& modal(GameObject& canvas, const std::string& name, const std::string& title,
-                  const std::string& subtitle) {
-    Image& dim = panel(canvas, name, {0.5f, 0.5f}, {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f), 0);
-    dim.gameObject().GetComponent<RectTransform>()->stretch();
-    dim.raycastTarget = true;
-    Image& card = panel(dim.gameObject(), "Card", {0.5f, 0.5f}, {0, 0}, {440, 400});
-    label(card.gameObject(), "Title", title, {0.5f, 1.f}, {0, -50}, {400, 50}, 38, kAccent, true);
-    label(card.gameObject(), "Subtitle", subtitle, {0.5f, 1.f}, {0, -95}, {400, 36}, 22, kTextDim);
-    dim.gameObject().SetActive(false);
-    return dim.gameObject();
+struct PlayerCard {
+    GameObject* clock;
+    GameObject* glow;
+    Text* name;
+};
+
+/// One side's place on the top bar: the turn clock (a radial ring) round a coloured disc,
+/// a glow while the side is at the table, and its name.
+PlayerCard playerCard(GameObject& bar, int side) {
+    const bool left = side == 1;
+    const float dir = left ? -1.f : 1.f;
+    const std::string n = std::to_string(side);
+    Image& glow = picture(bar, "TurnGlow" + n, art::glow(), kCentre, {dir * 282, 0}, {112, 112},
+                          Color(kGold.r, kGold.g, kGold.b, 0.75f));
+    Image& clock =
+        picture(bar, "AvatarClock" + n, art::clockRing(), kCentre, {dir * 282, 0}, {68, 68}, kGold);
+    clock.type = Image::Type::Filled;
+    clock.fillAmount = 1.f;
+    Image& disc = panel(clock.gameObject(), "Avatar", kCentre, {0, 0}, {50, 50},
+                        left ? Color::rgb255(52, 120, 220) : Color::rgb255(214, 80, 64), 25);
+    label(disc.gameObject(), "Number", n, kCentre, {0, 1}, {50, 50}, 26, kText, true);
+    Text& name = label(bar, "Name" + n,
+                       Localization::Get(left ? StaticStrings::offlineModePlayer1Name
+                                              : StaticStrings::offlineModePlayer2Name),
+                       kCentre, {dir * 168, 0}, {140, 40}, 24, kText, true);
+    name.alignment = left ? Text::Align::Left : Text::Align::Right;
+    return {&clock.gameObject(), &glow.gameObject(), &name};
+}
+
+/// A modal panel: a dim backdrop that takes the pointer, a card with an icon and a title.
+GameObject& modal(GameObject& canvas, const std::string& name, std::shared_ptr<Texture> icon,
+                  const std::string& titleKey, const std::string& subtitle) {
+    GameObject& dim = hud::element(canvas, name, kCentre, {0, 0}, {0, 0}).gameObject();
+    dim.GetComponent<RectTransform>()->stretch();
+    auto& shade = dim.AddComponent<Image>();
+    shade.color = Color(0, 0, 0, 0.55f);
+    Image& card = panel(dim, "Card", kCentre, {0, 0}, {560, 420}, kCard, 28);
+    picture(card.gameObject(), "Icon", std::move(icon), kTop, {0, -10}, {96, 96});
+    label(card.gameObject(), "Title", "", kTop, {0, -106}, {520, 52}, 40, kGold, true, titleKey);
+    label(card.gameObject(), "Subtitle", subtitle, kTop, {0, -156}, {520, 34}, 22, kTextDim);
+    dim.SetActive(false);
+    return dim;
+}
+
+GameObject& card(GameObject& modalPanel) { return *modalPanel.transform().find("Card"); }
+
+/// A hint card low in the middle of the screen: its picture and one line of advice.
+GameObject& hint(GameObject& canvas, const std::string& name, std::shared_ptr<Texture> drawing,
+                 const std::string& key) {
+    Image& back = panel(canvas, name, {0.5f, 0.f}, {0, 120}, {560, 150}, kBar, 24);
+    picture(back.gameObject(), "Picture", std::move(drawing), {0.f, 0.5f}, {80, 0}, {136, 136});
+    label(back.gameObject(), "Advice", "", {0.f, 0.5f}, {350, 0}, {380, 120}, 26, kText, true, key)
+        .alignment = Text::Align::Left;
+    back.gameObject().SetActive(false);
+    return back.gameObject();
 }
 
 }  // namespace
@@ -140,105 +149,130 @@ void buildGameHud(GameControllerScript& controller) {
     };
 
     GameObject& root = GameObject::Create("MatchHud");
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = 10;
+    root.AddComponent<Canvas>().sortingOrder = 10;
     root.AddComponent<RectTransform>().stretch();
+    auto& view = root.AddComponent<MatchHudView>();
 
-    // Top bar: the two sides with their turn clocks, the lives in the middle.
-    Image& bar = panel(root, "MatchBar", {0.5f, 1.f}, {0, -52}, {720, 80});
-    playerCard(bar.gameObject(), 1, StaticStrings::offlineModePlayer1Name);
-    playerCard(bar.gameObject(), 2, StaticStrings::offlineModePlayer2Name);
+    // The top bar: both sides with their turn clocks, the lives between them.
+    Image& bar = panel(root, "MatchBar", kTop, {0, -50}, {640, 84}, kBar, 42);
+    const PlayerCard one = playerCard(bar.gameObject(), 1);
+    const PlayerCard two = playerCard(bar.gameObject(), 2);
+    view.turnGlow1 = Ref<GameObject>(one.glow);
+    view.turnGlow2 = Ref<GameObject>(two.glow);
+    view.name1 = Ref<Text>(one.name);
+    view.name2 = Ref<Text>(two.name);
 
-    GameObject& lives =
-        element(bar.gameObject(), "Lives", {0.5f, 0.5f}, {0, 6}, {160, 50}).gameObject();
-    Image& beating = panel(lives, "HeartBeating", {0.5f, 0.5f}, {-30, 0}, {40, 40}, kHeart, 20);
-    Image& broken = panel(lives, "HeartBroken", {0.5f, 0.5f}, {-30, 0}, {40, 40},
-                          Color::rgb255(120, 60, 70), 20);
-    Text& count =
-        label(lives, "LivesCount", "0", {0.5f, 0.5f}, {28, 0}, {70, 44}, 34, kTextMain, true);
-    Text& prize = label(bar.gameObject(), "PrizeText", "Practice", {0.5f, 0.f}, {0, 14}, {200, 22},
-                        16, kTextDim);
+    GameObject& beating =
+        hud::element(bar.gameObject(), "HeartBeating", kCentre, {-30, 8}, {48, 48}).gameObject();
+    picture(beating, "Halo", art::glow(), kCentre, {0, 0}, {84, 84}, Color(1, 0.3f, 0.35f, 0.15f));
+    picture(beating, "Heart", art::heartIcon(), kCentre, {0, 0}, {48, 48});
+    beat(beating);
+    Image& broken = picture(bar.gameObject(), "HeartBroken", art::heartBrokenIcon(), kCentre,
+                            {-30, 8}, {52, 52});
+    Text& lives =
+        label(bar.gameObject(), "LivesCount", "", kCentre, {26, 8}, {64, 48}, 36, kText, true);
+    lives.alignment = Text::Align::Left;
+    Text& prize =
+        label(bar.gameObject(), "PrizeText", "", kCentre, {0, -26}, {200, 24}, 16, kTextDim);
 
-    // Pause button, top left.
-    Image& pause = panel(root, "PauseButton", {0.f, 1.f}, {52, -52}, {64, 64}, kPanel, 32);
+    // The pause button, top left.
+    Image& pause = picture(root, "PauseButton", art::pauseIcon(), {0.f, 1.f}, {50, -50}, {68, 68});
     pause.raycastTarget = true;
     pause.gameObject().AddComponent<Button>().addListener(
         call(&GameControllerScript::OnPaueBtnClic));
-    label(pause.gameObject(), "Icon", "II", {0.5f, 0.5f}, {0, 0}, {64, 64}, 28, kTextMain, true);
-    Animator& pauseAnim =
-        outAndBack(pause.gameObject(), {"", "Icon"}, "pausebtnAnim", "pausebtnanimOf");
+    Animator& pauseAnim = outAndBack(pause.gameObject(), {""}, "pausebtnAnim", "pausebtnanimOf");
 
-    // Accuracy widget, top right.
-    Image& accuracy = panel(root, "Accuracy", {1.f, 1.f}, {-92, -52}, {144, 64});
-    label(accuracy.gameObject(), "Caption", "Aim", {0.5f, 0.5f}, {0, 0}, {140, 60}, 22, kTextDim);
+    // The accuracy widget, top right: how many balls are still to pot.
+    Image& accuracy = panel(root, "Accuracy", {1.f, 1.f}, {-74, -50}, {116, 68}, kBar, 34);
+    Image& ball =
+        panel(accuracy.gameObject(), "Ball", kCentre, {-26, 0}, {38, 38}, art::ballColor(1), 19);
+    picture(ball.gameObject(), "Shine", art::ballHighlight(), kCentre, {0, 0}, {38, 38});
+    Text& ballsLeft =
+        label(accuracy.gameObject(), "BallsLeft", "", kCentre, {22, 1}, {54, 48}, 30, kText, true);
+    view.ballsLeft = Ref<Text>(&ballsLeft);
     Animator& accuracyAnim =
-        outAndBack(accuracy.gameObject(), {"", "Caption"}, "accuracyAnim", "AccuracyBackAnim");
+        outAndBack(accuracy.gameObject(), {"", "Ball", "Ball/Shine", "BallsLeft"}, "accuracyAnim",
+                   "AccuracyBackAnim");
 
-    // The message bubble under the top bar, transparent until a message comes (it stays
-    // active: the controller finds it by name).
-    Image& bubble = panel(root, "MessageBubble", {0.5f, 1.f}, {0, -130}, {560, 56},
-                          Color::rgb255(250, 250, 245, 235), 28);
-    Text& bubbleText = label(bubble.gameObject(), "BubbleText", "", {0.5f, 0.5f}, {0, 0}, {540, 50},
-                             26, Color::rgb255(30, 34, 40), true);
+    // The message bubble under the bar, clear until a message comes. It stays active: the
+    // controller finds it and its text by name.
+    Image& bubble = panel(root, "MessageBubble", kTop, {0, -132}, {620, 58}, kBubble, 29);
+    Text& bubbleText = label(bubble.gameObject(), "BubbleText", "", kCentre, {0, 1}, {600, 52}, 26,
+                             Color::rgb255(28, 32, 40), true);
     auto& bubbleAnim = bubble.gameObject().AddComponent<Animator>();
-    bubbleAnim.addState("ShowBubble", fade({"", "BubbleText"}, 0.f, 1.f, 0.2f));
-    bubbleAnim.addState("HideBubble", fade({"", "BubbleText"}, 1.f, 0.f, 0.3f));
+    bubbleAnim.addState("ShowBubble", hud::fade({"", "BubbleText"}, 0.f, 1.f, 0.2f));
+    bubbleAnim.addState("HideBubble", hud::fade({"", "BubbleText"}, 1.f, 0.f, 0.35f));
     bubble.color.a = 0;
     bubbleText.color.a = 0;
 
-    // Result and pause panels.
-    GameObject& pausePanel = modal(root, "PausePanel", "Paused", "The table keeps rolling");
-    GameObject& pauseCard = *pausePanel.transform().find("Card");
-    button(pauseCard, "Resume", "Resume", {0, 20}, {280, 64}, Color::rgb255(40, 160, 90),
+    // Pause, result and cross-promotion panels, over everything else.
+    GameObject& pausePanel = modal(root, "PausePanel", art::pauseIcon(), "Paused", "");
+    button(card(pausePanel), "Resume", "Resume", {0, -20}, {300, 66}, kGreen,
            call(&GameControllerScript::OnResumeBtnClic));
-    button(pauseCard, "Restart", "Restart", {0, -60}, {280, 64}, Color::rgb255(60, 110, 190),
+    button(card(pausePanel), "Restart", "Restart", {-80, -110}, {150, 58}, kBlue,
            call(&GameControllerScript::OnRestartClick));
-    button(pauseCard, "Home", "Home", {0, -140}, {280, 64}, Color::rgb255(90, 96, 104),
+    button(card(pausePanel), "Home", "Home", {80, -110}, {150, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& completePanel = modal(root, "LevelCompletePanel", "Level Complete", "Rack cleared");
-    GameObject& completeCard = *completePanel.transform().find("Card");
-    button(completeCard, "Next", "Next", {0, 20}, {280, 64}, Color::rgb255(40, 160, 90),
+    const std::string level =
+        Localization::Get("Level") + " " + std::to_string(GlobalGameHandler::levelNumer);
+    GameObject& complete =
+        modal(root, "LevelCompletePanel", art::starIcon(), "LevelComplete", level);
+    GameObject& coins =
+        hud::element(card(complete), "Coins", kCentre, {0, -10}, {220, 50}).gameObject();
+    picture(coins, "Coin", art::coinIcon(), kCentre, {-60, 0}, {44, 44});
+    Text& balance = label(coins, "Balance", "", kCentre, {30, 0}, {120, 48}, 32, kGold, true);
+    balance.alignment = Text::Align::Left;
+    view.coinBalance = Ref<Text>(&balance);
+    button(card(complete), "Next", "Next", {0, -80}, {300, 66}, kGreen,
            call(&GameControllerScript::OnNextBtnClick));
-    button(completeCard, "Restart", "Restart", {0, -60}, {280, 64}, Color::rgb255(60, 110, 190),
+    button(card(complete), "Restart", "Restart", {-80, -164}, {150, 58}, kBlue,
            call(&GameControllerScript::OnRestartClick));
-    button(completeCard, "Home", "Home", {0, -140}, {280, 64}, Color::rgb255(90, 96, 104),
+    button(card(complete), "Home", "Home", {80, -164}, {150, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& failPanel = modal(root, "LevelFailedPanel", "Level Failed", "No lives left");
-    GameObject& failCard = *failPanel.transform().find("Card");
-    button(failCard, "Restart", "Try again", {0, 0}, {280, 64}, Color::rgb255(40, 160, 90),
+    GameObject& failed = modal(root, "LevelFailedPanel", art::heartBrokenIcon(), "LevelFailed",
+                               Localization::Get("LevelFailedText"));
+    button(card(failed), "Restart", "Restart", {0, -40}, {300, 66}, kGreen,
            call(&GameControllerScript::OnRestartClick));
-    button(failCard, "Home", "Home", {0, -90}, {280, 64}, Color::rgb255(90, 96, 104),
+    button(card(failed), "Home", "Home", {0, -130}, {300, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& adPanel = modal(root, "CustomAdPanel", "More Games", "Another game from us");
-    GameObject& adCard = *adPanel.transform().find("Card");
-    button(adCard, "Get", "Get it", {0, 0}, {280, 64}, Color::rgb255(40, 160, 90),
+    GameObject& ad = modal(root, "CustomAdPanel", art::starIcon(), "MoreGamesStore", "");
+    button(card(ad), "Get", "MoreGames", {0, -40}, {300, 66}, kGreen,
            call(&GameControllerScript::OnCustomAdLink));
-    Ref<GameObject> adRef(&adPanel);
-    button(adCard, "Close", "Close", {0, -90}, {280, 64}, Color::rgb255(90, 96, 104), [adRef] {
+    Ref<GameObject> adRef(&ad);
+    button(card(ad), "Close", "Close", {0, -130}, {300, 58}, kGrey, [adRef] {
         if (GameObject* p = adRef.get()) p->SetActive(false);
     });
 
-    // The extra potted-ball display of the narrow tables.
-    Image& extra = panel(root, "PotedBallsExtra", {1.f, 0.5f}, {-60, 0}, {72, 360});
-    extra.gameObject().SetActive(false);
+    // The narrow tables leave room at the right for a second potted-ball rack.
+    Image& extra = panel(root, "PoedBalsExtra", {1.f, 0.5f}, {-60, -40}, {64, 420}, kBar, 32);
+    picture(extra.gameObject(), "Tube", art::tubeTexture(), kCentre, {0, 0}, {40, 396});
 
-    controller.RemainingLifeTxt = Ref<Text>(&count);
-    controller.heartBeating = Ref<GameObject>(&beating.gameObject());
+    // The first-run hints ride on the tutorial table, so they only run in that game.
+    GameObject& aimHint = hint(root, "HintAim", aimHintPicture(), "HintAim");
+    GameObject& shootHint = hint(root, "HintPower", shootHintPicture(), "HintPower");
+    if (GameObject* tutorialTable = controller.tutorialtable.get()) {
+        auto& hints = tutorialTable->AddComponent<tutorialAn>();
+        hints.tutorial1 = Ref<GameObject>(&aimHint);
+        hints.tutorial2 = Ref<GameObject>(&shootHint);
+        hints.lineRend = Ref<GameObject>(GameObject::Find("TargetLine"));
+    }
+
+    controller.RemainingLifeTxt = Ref<Text>(&lives);
+    controller.heartBeating = Ref<GameObject>(&beating);
     controller.heartBroken = Ref<GameObject>(&broken.gameObject());
     controller.pausebtn = Ref<Animator>(&pauseAnim);
     controller.accuracy = Ref<Animator>(&accuracyAnim);
     controller.LevelPausePanel = Ref<GameObject>(&pausePanel);
-    controller.levelComptext = Ref<GameObject>(&completePanel);
-    controller.levelfailtxt = Ref<GameObject>(&failPanel);
-    controller.CustomAdPanel = Ref<GameObject>(&adPanel);
+    controller.levelComptext = Ref<GameObject>(&complete);
+    controller.levelfailtxt = Ref<GameObject>(&failed);
+    controller.CustomAdPanel = Ref<GameObject>(&ad);
     controller.poedBalsExtra = Ref<GameObject>(&extra.gameObject());
     controller.customAdUrl = kCustomAdUrl;
     controller.messageBubble = Ref<Animator>(&bubbleAnim);
     controller.messageBubbleText = Ref<Text>(&bubbleText);
-    (void)prize;
     if (GameObject* cueBall = controller.cueController.get())
         if (auto* cc = cueBall->GetComponent<CueController>())
             cc->prizeText = Ref<GameObject>(&prize.gameObject());
