@@ -1,0 +1,181 @@
+#include "scenes/art/balls.h"
+
+#include <cmath>
+#include <string>
+
+#include "scenes/art/Canvas.h"
+#include "scenes/art/digits.h"
+#include "scenes/art/shapes.h"
+
+namespace art {
+namespace {
+
+using engine::Vec3;
+
+constexpr Rgba kIvory{0.97f, 0.96f, 0.92f, 1.f};
+constexpr Rgba kInk{0.07f, 0.07f, 0.08f, 1.f};
+constexpr Rgba kDotRed{0.82f, 0.1f, 0.1f, 1.f};
+
+/// Half the height of a stripe's band, as a latitude.
+constexpr float kStripeHalfAngle = 0.56f;
+/// Angular radius of the number circle and of the cue ball's dots.
+constexpr float kNumberCircleAngle = 0.4f;
+constexpr float kDotAngle = 0.12f;
+/// Tangent-plane size of one font unit on the number circle.
+constexpr float kGlyphScale = 0.39f;
+
+float angleBetween(const Vec3& a, const Vec3& b) {
+    return std::acos(engine::clampf(engine::dot(a, b), -1.f, 1.f));
+}
+
+/// The number circle at longitude `centreLon`: blends the circle and the digits into `c`.
+Rgba withNumber(Rgba c, int number, const Vec3& d, float centreLon, float pixelAngle) {
+    const Vec3 centre(std::cos(centreLon), 0.f, std::sin(centreLon));
+    const float fromCentre = angleBetween(d, centre);
+    if (fromCentre > kNumberCircleAngle + pixelAngle) return c;
+    c = mix(c, kIvory, coverage(fromCentre - kNumberCircleAngle, pixelAngle));
+
+    // Orthographic view of the cap from outside: right is the direction of growing
+    // longitude, up is +y, which keeps the digits round and unmirrored on the sphere.
+    const Vec3 right(-std::sin(centreLon), 0.f, std::cos(centreLon));
+    const Vec2 glyph(engine::dot(d, right) / kGlyphScale, d.y / kGlyphScale);
+    const float ink = numberDistance(number, glyph) * kGlyphScale;
+    return mix(c, kInk, coverage(ink, pixelAngle));
+}
+
+Rgba surfaceColour(int number, const Vec3& d, float latitude, float pixelAngle) {
+    const Rgba colour = rgba(ballColor(number));
+    if (number == 0) {
+        Rgba c = kIvory;
+        const Vec3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (const Vec3& axis : axes)
+            c = mix(c, kDotRed, coverage(angleBetween(d, axis) - kDotAngle, pixelAngle));
+        return c;
+    }
+    Rgba c = colour;
+    if (number >= 9) {
+        const float band = std::abs(latitude) - kStripeHalfAngle;
+        c = mix(kIvory, colour, coverage(band, pixelAngle));
+    }
+    c = withNumber(c, number, d, 0.f, pixelAngle);
+    return withNumber(c, number, d, kPi, pixelAngle);
+}
+
+}  // namespace
+
+engine::Color ballColor(int number) {
+    if (number >= 9 && number <= 15) number -= 8;
+    switch (number) {
+        case 1:
+            return engine::Color::rgb255(250, 196, 24);
+        case 2:
+            return engine::Color::rgb255(22, 62, 178);
+        case 3:
+            return engine::Color::rgb255(214, 32, 30);
+        case 4:
+            return engine::Color::rgb255(96, 38, 150);
+        case 5:
+            return engine::Color::rgb255(246, 116, 20);
+        case 6:
+            return engine::Color::rgb255(14, 128, 66);
+        case 7:
+            return engine::Color::rgb255(128, 26, 28);
+        case 8:
+            return engine::Color::rgb255(20, 20, 24);
+        default:
+            return toColor(kIvory);
+    }
+}
+
+std::shared_ptr<engine::Texture> ballTexture(int number) {
+    if (number < 0 || number > 15) number = 0;
+    Canvas canvas(kBallTextureWidth, kBallTextureHeight);
+    const float pixelAngle = kPi / kBallTextureHeight;
+    for (int y = 0; y < kBallTextureHeight; ++y) {
+        const float latitude = kPi / 2.f - kPi * (y + 0.5f) / kBallTextureHeight;
+        for (int x = 0; x < kBallTextureWidth; ++x) {
+            const float longitude = 2.f * kPi * (x + 0.5f) / kBallTextureWidth - kPi;
+            const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
+                         std::cos(latitude) * std::sin(longitude));
+            canvas.at(x, y) = surfaceColour(number, d, latitude, pixelAngle);
+        }
+    }
+    return canvas.toTexture("ball" + std::to_string(number));
+}
+
+std::shared_ptr<engine::Texture> ballShadow() {
+    constexpr int kSize = 128;
+    Canvas canvas(kSize, kSize);
+    const Vec2 centre(kSize / 2.f, kSize / 2.f);
+    canvas.paint([&](Vec2 p) {
+        const float r = length(p - centre) / (kSize / 2.f);
+        const float falloff = 1.f - smoothstep(0.15f, 1.f, r);
+        return Rgba{0.f, 0.f, 0.f, 0.62f * falloff * falloff};
+    });
+    return canvas.toTexture("ballShadow", kSize);
+}
+
+std::shared_ptr<engine::Texture> ballHighlight() {
+    constexpr int kSize = 256;
+    const float radius = kSize / 2.f;
+    const Vec2 centre(radius, radius);
+    const Vec3 light = Vec3(-0.42f, 0.5f, 0.76f).normalized();
+    Canvas canvas(kSize, kSize);
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = (p - centre) * (1.f / radius);
+        const float edge = coverage(length(p - centre) - radius + 0.5f);
+        const float r2 = std::min(dot(q, q), 1.f);
+        const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
+        const float lit = std::max(engine::dot(normal, light), 0.f);
+        // Shade falls off away from the light and deepens in a thin rim at the silhouette.
+        const float shade = 0.5f * std::pow(1.f - lit, 1.6f) + 0.28f * smoothstep(0.78f, 1.f, r2);
+        return Rgba{0.f, 0.f, 0.f, engine::clampf(shade, 0.f, 0.72f) * edge};
+    });
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = (p - centre) * (1.f / radius);
+        const float edge = coverage(length(p - centre) - radius + 0.5f);
+        const float spot =
+            std::exp(-dot(q - Vec2(-0.36f, -0.4f), q - Vec2(-0.36f, -0.4f)) / 0.018f);
+        const float sheen =
+            0.35f * std::exp(-dot(q - Vec2(-0.3f, -0.34f), q - Vec2(-0.3f, -0.34f)) / 0.09f);
+        const float bounce =
+            0.14f * smoothstep(0.55f, 0.95f, length(q)) * clamp01(dot(q, Vec2(0.7f, 0.7f)) * 1.5f);
+        return Rgba{1.f, 1.f, 1.f, clamp01(spot * 0.95f + sheen + bounce) * edge};
+    });
+    return canvas.toTexture("ballHighlight", kSize);
+}
+
+std::shared_ptr<engine::Texture> spinBallIcon() {
+    constexpr int kSize = 512;
+    const float radius = kSize / 2.f - 2.f;
+    const Vec2 centre(kSize / 2.f, kSize / 2.f);
+    const Vec3 light = Vec3(-0.4f, 0.5f, 0.77f).normalized();
+    Canvas canvas(kSize, kSize);
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = (p - centre) * (1.f / radius);
+        const float r2 = std::min(dot(q, q), 1.f);
+        const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
+        const float lit = std::max(engine::dot(normal, light), 0.f);
+        Rgba c = scaled(kIvory, 0.62f + 0.4f * lit);
+        c = mix(c, Rgba{1, 1, 1, 1},
+                0.9f * std::exp(-dot(q - Vec2(-0.34f, -0.38f), q - Vec2(-0.34f, -0.38f)) / 0.02f));
+        c = mix(c, Rgba{0.55f, 0.56f, 0.6f, 1}, 0.5f * smoothstep(0.86f, 1.f, r2));
+        c.a = coverage(length(p - centre) - radius);
+        return c;
+    });
+    // Cross-hairs and the half-radius ring, grey so the red spin marker stands out on them.
+    const Rgba lineGrey{0.35f, 0.37f, 0.42f, 0.85f};
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = p - centre;
+        const float inside = coverage(length(q) - radius * 0.93f);
+        const float lines = std::min(std::abs(q.x), std::abs(q.y)) - 1.6f;
+        const float ring = ringDistance(p, centre, radius * 0.5f, 1.6f);
+        const float outerRing = ringDistance(p, centre, radius * 0.93f, 1.2f);
+        const float ink =
+            std::max(coverage(std::min(lines, ring)) * inside, coverage(outerRing) * 0.6f);
+        return withAlpha(lineGrey, lineGrey.a * ink);
+    });
+    return canvas.toTexture("spinBallIcon", kSize);
+}
+
+}  // namespace art

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+namespace art {
+
+/// Ball pictures. Every function makes a new picture; callers make each once and keep it.
+///
+/// `ballTexture` is the surface of a ball as an equirectangular picture, 2:1. In the ball's
+/// own axes (x right, y up, z into the table, as the engine's), a unit direction d lies at
+///   longitude = atan2(d.z, d.x)   (column u = (longitude + pi) / 2pi of the width)
+///   latitude  = asin(d.y)         (row v = (pi/2 - latitude) / pi of the height, top = +y)
+/// so the poles are on the ball's y axis and the picture reads unmirrored from outside.
+/// Stripes run round the equator; the number sits in a white circle on the equator at
+/// longitude 0 (+x, the middle column) and again at longitude 180 (-x, the edge columns),
+/// upright with +y up. The cue ball carries six small red dots on its axes instead.
+
+inline constexpr int kBallTextureWidth = 512;
+inline constexpr int kBallTextureHeight = 256;
+
+/// Surface picture of ball `number`: 0 the cue ball, 1 to 8 solids, 9 to 15 stripes.
+/// Numbers outside 0 to 15 give the cue ball.
+std::shared_ptr<engine::Texture> ballTexture(int number);
+
+/// The ball's main colour (white for the cue ball; 9 to 15 repeat 1 to 7).
+engine::Color ballColor(int number);
+
+/// A soft round black shadow, alpha fading to nothing at the edge (128 x 128).
+std::shared_ptr<engine::Texture> ballShadow();
+
+/// Drawn over every ball at the ball's size: darkening toward the rim and away from a light
+/// at the top left, a white specular spot there and a faint bounce light at the bottom
+/// right. Transparent outside the disc (256 x 256).
+std::shared_ptr<engine::Texture> ballHighlight();
+
+/// The cue ball face seen head on, shaded, with cross-hairs and a ring at half the radius,
+/// for the enlarged spin selector (512 x 512, the ball filling it).
+std::shared_ptr<engine::Texture> spinBallIcon();
+
+}  // namespace art

@@ -1,0 +1,389 @@
+#include "scenes/art/table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scenes/art/Canvas.h"
+#include "scenes/art/materials.h"
+#include "scenes/art/shapes.h"
+
+namespace art {
+namespace {
+
+// Sizes in ball radii; the header explains what each one measures.
+constexpr float kCushionWidth = 1.5f;
+constexpr float kRailWidth = 3.5f;
+constexpr float kCornerRadius = 1.9f;
+constexpr float kMiddleRadius = 1.7f;
+constexpr float kCornerOffset = 0.2f;
+constexpr float kMiddleOffset = 0.5f;
+constexpr float kCornerJawFromCorner = 2.6f;
+constexpr float kMiddleJawFromMiddle = 1.75f;
+/// The back of each jaw reaches this far under the hole, so no felt shows between them.
+constexpr float kJawUnderHole = 0.15f;
+/// Largest side of a table picture, in pixels.
+constexpr int kMaxPictureSide = 4096;
+
+const Rgba kLeather{0.16f, 0.1f, 0.07f, 1.f};
+const Rgba kPearl{0.93f, 0.92f, 0.86f, 1.f};
+
+float along(Vec2 p, Vec2 direction) { return dot(p, direction); }
+
+/// Builds the cushion of one side between two pockets. The side is the nose line at
+/// `noseDistance` along `outward`; `direction` runs clockwise along it.
+Cushion sideCushion(const Pocket& from, const Pocket& to, Vec2 outward, Vec2 direction,
+                    float noseDistance, float r) {
+    const float cw = kCushionWidth * r;
+    auto noseJaw = [&](const Pocket& p) {
+        return p.corner ? (kCornerJawFromCorner + kCornerOffset) * r : kMiddleJawFromMiddle * r;
+    };
+    auto backJaw = [&](const Pocket& p) {
+        const float depth = cw - (p.corner ? kCornerOffset : kMiddleOffset) * r;
+        return std::sqrt(std::max(p.radius * p.radius - depth * depth, 0.f)) - kJawUnderHole * r;
+    };
+    const float s0 = along(from.centre, direction);
+    const float s1 = along(to.centre, direction);
+    auto at = [&](float s, float depth) {
+        return direction * s + outward * (noseDistance + depth);
+    };
+    Cushion c;
+    c.noseStart = at(s0 + noseJaw(from), 0.f);
+    c.noseEnd = at(s1 - noseJaw(to), 0.f);
+    c.backEnd = at(s1 - backJaw(to), cw);
+    c.backStart = at(s0 + backJaw(from), cw);
+    c.inward = outward * -1.f;
+    return c;
+}
+
+}  // namespace
+
+TableGeometry tableGeometry(const TableLook& look) {
+    const float r = std::max(look.ballRadius, 1e-3f);
+    const float halfW = std::max(look.playW, 0.f) / 2.f;
+    const float halfH = std::max(look.playH, 0.f) / 2.f;
+    TableGeometry g;
+    g.noseHalf = {halfW + r, halfH + r};
+    g.cushionWidth = kCushionWidth * r;
+    g.railWidth = kRailWidth * r;
+    const float edge = g.cushionWidth + g.railWidth;
+    g.outerHalf = {g.noseHalf.x + edge, g.noseHalf.y + edge};
+    g.tall = look.playH > look.playW;
+
+    const float X = g.noseHalf.x, Y = g.noseHalf.y;
+    auto corner = [&](float sx, float sy) {
+        return Pocket{
+            {sx * (X + kCornerOffset * r), sy * (Y + kCornerOffset * r)}, kCornerRadius * r, true};
+    };
+    auto middle = [&](float sx, float sy) {
+        return Pocket{
+            {sx * (X + kMiddleOffset * r), sy * (Y + kMiddleOffset * r)}, kMiddleRadius * r, false};
+    };
+    if (g.tall) {
+        g.pockets = {corner(-1, 1), corner(1, 1),   middle(1, 0),
+                     corner(1, -1), corner(-1, -1), middle(-1, 0)};
+    } else {
+        g.pockets = {corner(-1, 1), middle(0, 1),  corner(1, 1),
+                     corner(1, -1), middle(0, -1), corner(-1, -1)};
+    }
+
+    // Each pair of neighbouring pockets shares exactly one side: the one both lie beyond.
+    struct Side {
+        Vec2 outward, direction;
+        float nose;
+    };
+    const Side sides[] = {
+        {{0, 1}, {1, 0}, Y}, {{1, 0}, {0, -1}, X}, {{0, -1}, {-1, 0}, Y}, {{-1, 0}, {0, 1}, X}};
+    for (int i = 0; i < 6; ++i) {
+        const Pocket& from = g.pockets[i];
+        const Pocket& to = g.pockets[(i + 1) % 6];
+        for (const Side& side : sides) {
+            if (dot(from.centre, side.outward) > 0.f && dot(to.centre, side.outward) > 0.f) {
+                g.cushions[i] = sideCushion(from, to, side.outward, side.direction, side.nose, r);
+                break;
+            }
+        }
+    }
+    return g;
+}
+
+namespace {
+
+/// Renders a table: every layer is a pass of the canvas in scene units.
+class TablePainter {
+public:
+    explicit TablePainter(const TableLook& look)
+        : look_(look),
+          g_(tableGeometry(look)),
+          r_(std::max(look.ballRadius, 1e-3f)),
+          ppu_(pixelsPerUnit(look, g_)),
+          canvas_(static_cast<int>(std::ceil(2.f * g_.outerHalf.x * ppu_)),
+                  static_cast<int>(std::ceil(2.f * g_.outerHalf.y * ppu_))),
+          felt_(rgba(look.felt)),
+          wood_(rgba(look.wood)) {}
+
+    std::shared_ptr<engine::Texture> paint() {
+        rails();
+        cloth();
+        cushions();
+        pocketCaps();
+        sights();
+        holes();
+        return canvas_.toTexture("table", ppu_);
+    }
+
+private:
+    static float pixelsPerUnit(const TableLook& look, const TableGeometry& g) {
+        const float wanted = look.pixelsPerUnit > 0.f ? look.pixelsPerUnit : 50.f;
+        const float largest = 2.f * std::max(g.outerHalf.x, g.outerHalf.y);
+        return std::min(wanted, kMaxPictureSide / largest);
+    }
+
+    Vec2 scene(Vec2 pixel) const {
+        return {(pixel.x - canvas_.width() / 2.f) / ppu_,
+                (canvas_.height() / 2.f - pixel.y) / ppu_};
+    }
+
+    float px() const { return 1.f / ppu_; }
+
+    /// Distance to the rectangle the rails enclose (negative inside).
+    float clothDistance(Vec2 p) const {
+        const Vec2 half(g_.noseHalf.x + g_.cushionWidth, g_.noseHalf.y + g_.cushionWidth);
+        return roundBoxDistance(p, {0, 0}, half, 0.f);
+    }
+
+    template <class Shade>
+    void pass(Shade&& shade) {
+        canvas_.paint([&](Vec2 pixel) { return shade(scene(pixel), pixel); });
+    }
+
+    void rails() {
+        const float cornerRound = g_.railWidth * 0.9f;
+        pass([&](Vec2 p, Vec2 pixel) {
+            const float outside = roundBoxDistance(p, {0, 0}, g_.outerHalf, cornerRound);
+            if (outside > px()) return Rgba{};
+            // Grain follows the nearer rail; the boards meet on the diagonals like mitres.
+            const float toSide = g_.outerHalf.x - std::abs(p.x);
+            const float toEnd = g_.outerHalf.y - std::abs(p.y);
+            const bool horizontal = toEnd < toSide;
+            const bool positive = horizontal ? p.y > 0.f : p.x > 0.f;
+            const std::uint32_t seed = (horizontal ? 11u : 23u) + (positive ? 5u : 0u);
+            Rgba c = horizontal ? woodAt(wood_, pixel.x, pixel.y, seed)
+                                : woodAt(wood_, pixel.y, pixel.x, seed);
+            // Rounded outer lip, a varnish sheen, and a dark bevel where wood meets rubber.
+            const float depth = -outside / g_.railWidth;
+            const float lip = smoothstep(0.f, 0.3f, depth);
+            const float sheen = std::exp(-std::pow((depth - 0.42f) / 0.12f, 2.f));
+            const float bevel = smoothstep(0.86f, 1.f, depth);
+            c = scaled(c, (0.55f + 0.45f * lip) * (1.f + 0.22f * sheen) * (1.f - 0.45f * bevel));
+            c.a = coverage(outside, px());
+            return c;
+        });
+    }
+
+    void cloth() {
+        const float spotRadius = 0.16f * r_;
+        const float spotX = g_.tall ? 0.f : look_.playW / 4.f;
+        const float spotY = g_.tall ? look_.playH / 4.f : 0.f;
+        pass([&](Vec2 p, Vec2 pixel) {
+            const float d = clothDistance(p);
+            if (d > px()) return Rgba{};
+            const float ex = p.x / g_.noseHalf.x, ey = p.y / g_.noseHalf.y;
+            float light = 1.12f - 0.24f * std::min(ex * ex * 0.8f + ey * ey, 1.4f);
+            // Cloth darkens into each pocket's throat.
+            for (const Pocket& pocket : g_.pockets) {
+                const float toHole = length(p - pocket.centre) - pocket.radius;
+                light *= 1.f - 0.45f * (1.f - smoothstep(0.f, 1.4f * r_, toHole));
+            }
+            Rgba c =
+                feltAt(felt_, static_cast<int>(pixel.x), static_cast<int>(pixel.y), light, 41u);
+            // Shadow cast by the cushions onto the playing surface.
+            float shadow = 0.f;
+            for (const Cushion& cushion : g_.cushions) {
+                const auto corners = cushion.outline();
+                const float toRubber = polygonDistance(p, corners.data(), 4);
+                shadow = std::max(shadow, 1.f - smoothstep(0.f, 0.75f * r_, toRubber));
+            }
+            c = scaled(c, 1.f - 0.32f * shadow);
+            const float spot = std::min(circleDistance(p, {spotX, spotY}, spotRadius),
+                                        circleDistance(p, {-spotX, -spotY}, spotRadius));
+            c = mix(c, scaled(c, 0.55f), coverage(spot, px()) * 0.8f);
+            c.a = coverage(d, px());
+            return c;
+        });
+    }
+
+    void cushions() {
+        const Rgba rubber = scaled(felt_, 0.92f);
+        for (const Cushion& cushion : g_.cushions) {
+            const auto corners = cushion.outline();
+            pass([&](Vec2 p, Vec2 pixel) {
+                const float d = polygonDistance(p, corners.data(), 4);
+                if (d > px()) return Rgba{};
+                // The nose catches the light; the rubber falls away toward the rail.
+                const float fromNose = dot(cushion.noseStart - p, cushion.inward) / g_.cushionWidth;
+                const float light = 1.18f - 0.4f * smoothstep(0.05f, 1.f, fromNose) +
+                                    0.12f * (1.f - smoothstep(0.f, 0.1f, fromNose));
+                Rgba c = feltAt(rubber, static_cast<int>(pixel.x), static_cast<int>(pixel.y), light,
+                                43u);
+                c.a = coverage(d, px());
+                return c;
+            });
+        }
+    }
+
+    void pocketCaps() {
+        for (const Pocket& pocket : g_.pockets) {
+            const float capRadius = pocket.radius + (pocket.corner ? 0.75f : 0.6f) * r_;
+            pass([&](Vec2 p, Vec2) {
+                const float d =
+                    std::max(circleDistance(p, pocket.centre, capRadius), -clothDistance(p));
+                if (d > px()) return Rgba{};
+                // A leather cup: lighter on its upper left where the lamp catches it.
+                const Vec2 q = (p - pocket.centre) * (1.f / capRadius);
+                const float rim = smoothstep(0.55f, 1.f, length(q));
+                const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, -0.6f)));
+                Rgba c = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
+                c.a = coverage(d, px());
+                return c;
+            });
+        }
+    }
+
+    void sights() {
+        const float railMiddle = g_.cushionWidth + g_.railWidth / 2.f;
+        std::vector<Vec2> spots;
+        const int longParts = 8, shortParts = 4;
+        const int xParts = g_.tall ? shortParts : longParts;
+        const int yParts = g_.tall ? longParts : shortParts;
+        for (int i = 1; i < xParts; ++i) {
+            if (!g_.tall && i == xParts / 2) continue;  // the middle pocket sits there
+            const float x = -g_.noseHalf.x + 2.f * g_.noseHalf.x * i / xParts;
+            spots.push_back({x, g_.noseHalf.y + railMiddle});
+            spots.push_back({x, -g_.noseHalf.y - railMiddle});
+        }
+        for (int i = 1; i < yParts; ++i) {
+            if (g_.tall && i == yParts / 2) continue;
+            const float y = -g_.noseHalf.y + 2.f * g_.noseHalf.y * i / yParts;
+            spots.push_back({g_.noseHalf.x + railMiddle, y});
+            spots.push_back({-g_.noseHalf.x - railMiddle, y});
+        }
+        const float half = 0.34f * r_;
+        for (const Vec2& s : spots) {
+            const Vec2 corners[] = {s + Vec2(0, -half), s + Vec2(half, 0), s + Vec2(0, half),
+                                    s + Vec2(-half, 0)};
+            pass([&](Vec2 p, Vec2) {
+                const float d = polygonDistance(p, corners, 4);
+                if (d > 2.f * px() + 0.2f * r_) return Rgba{};
+                const float sheen = clamp01(0.6f + (s.y - p.y + p.x - s.x) / (2.f * half));
+                Rgba c = scaled(kPearl, 0.78f + 0.3f * sheen);
+                // A faint dark seat around the inlay so it sits in the wood.
+                const Rgba seat{0.f, 0.f, 0.f, 0.35f * coverage(d - 0.08f * r_, px())};
+                return d > 0.f ? seat : withAlpha(c, coverage(d, px()));
+            });
+        }
+    }
+
+    void holes() {
+        for (const Pocket& pocket : g_.pockets) {
+            pass([&](Vec2 p, Vec2) {
+                const float d = circleDistance(p, pocket.centre, pocket.radius);
+                if (d > px()) return Rgba{};
+                // Deep at the middle; the far (lower right) wall of the hole faintly lit.
+                const Vec2 q = (p - pocket.centre) * (1.f / pocket.radius);
+                const float depth = 1.f - length(q);
+                const float wall =
+                    clamp01(dot(q, Vec2(0.5f, -0.5f))) * smoothstep(0.5f, 0.95f, length(q));
+                const float v =
+                    0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
+                return Rgba{v, v * 0.95f, v * 0.9f, coverage(d, px())};
+            });
+        }
+    }
+
+    TableLook look_;
+    TableGeometry g_;
+    float r_;
+    float ppu_;
+    Canvas canvas_;
+    Rgba felt_;
+    Rgba wood_;
+};
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> tablePicture(const TableLook& look) {
+    return TablePainter(look).paint();
+}
+
+std::shared_ptr<engine::Texture> feltTexture(engine::Color felt, int width, int height) {
+    width = std::clamp(width, 1, kMaxPictureSide);
+    height = std::clamp(height, 1, kMaxPictureSide);
+    const Rgba base = rgba(felt);
+    Canvas canvas(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float ex = (x + 0.5f) / width * 2.f - 1.f;
+            const float ey = (y + 0.5f) / height * 2.f - 1.f;
+            const float light = 1.12f - 0.3f * std::min(ex * ex * 0.8f + ey * ey, 1.5f);
+            canvas.at(x, y) = withAlpha(feltAt(base, x, y, light, 41u), 1.f);
+        }
+    }
+    return canvas.toTexture("felt");
+}
+
+std::shared_ptr<engine::Texture> railTexture(int width, int height, engine::Color wood) {
+    width = std::clamp(width, 1, kMaxPictureSide);
+    height = std::clamp(height, 1, kMaxPictureSide);
+    const Rgba base = rgba(wood);
+    Canvas canvas(width, height);
+    for (int y = 0; y < height; ++y) {
+        const float across = (y + 0.5f) / height;
+        const float shape = 0.6f + 0.4f * std::sin(kPi * across) +
+                            0.2f * std::exp(-std::pow((across - 0.35f) / 0.1f, 2.f));
+        for (int x = 0; x < width; ++x)
+            canvas.at(x, y) = withAlpha(scaled(woodAt(base, x + 0.5f, y + 0.5f, 11u), shape), 1.f);
+    }
+    return canvas.toTexture("rail");
+}
+
+std::shared_ptr<engine::Texture> diamond() {
+    constexpr int kSize = 32;
+    const Vec2 c(kSize / 2.f, kSize / 2.f);
+    const float half = kSize * 0.42f;
+    const Vec2 corners[] = {c + Vec2(0, -half), c + Vec2(half * 0.7f, 0), c + Vec2(0, half),
+                            c + Vec2(-half * 0.7f, 0)};
+    Canvas canvas(kSize, kSize);
+    canvas.paint([&](Vec2 p) {
+        const float d = polygonDistance(p, corners, 4);
+        const float sheen = clamp01(0.55f + (c.y - p.y + p.x - c.x) / (2.f * half));
+        Rgba col = scaled(kPearl, 0.75f + 0.32f * sheen);
+        col = mix(col, Rgba{0.55f, 0.5f, 0.45f, 1.f}, smoothstep(-2.5f, 0.f, d) * 0.6f);
+        return withAlpha(col, coverage(d));
+    });
+    return canvas.toTexture("diamond", kSize);
+}
+
+std::shared_ptr<engine::Texture> pocketTexture() {
+    constexpr int kSize = 128;
+    const Vec2 c(kSize / 2.f, kSize / 2.f);
+    const float outer = kSize / 2.f - 1.f;
+    const float hole = outer * 0.78f;
+    Canvas canvas(kSize, kSize);
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = (p - c) * (1.f / outer);
+        const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, 0.6f)));
+        const float rim = smoothstep(0.8f, 1.f, length(q));
+        Rgba leather = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
+        return withAlpha(leather, coverage(length(p - c) - outer));
+    });
+    canvas.paint([&](Vec2 p) {
+        const Vec2 q = (p - c) * (1.f / hole);
+        const float depth = 1.f - length(q);
+        const float wall = clamp01(dot(q, Vec2(0.5f, 0.5f))) * smoothstep(0.5f, 0.95f, length(q));
+        const float v = 0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
+        return Rgba{v, v * 0.95f, v * 0.9f, coverage(length(p - c) - hole)};
+    });
+    return canvas.toTexture("pocket", kSize);
+}
+
+}  // namespace art
