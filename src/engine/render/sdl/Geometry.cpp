@@ -223,7 +223,7 @@ SDL_FPoint rayHit(SDL_FPoint c, float angle, SDL_FPoint a, SDL_FPoint b) {
     const SDL_FPoint ab = b - a;
     const float denom = cross2(dir, ab);
     if (std::fabs(denom) < 1e-6f) return a;
-    const float t = clampf(cross2(dir, c - a) / -denom, 0.f, 1.f);
+    const float t = clampf(cross2(dir, c - a) / denom, 0.f, 1.f);
     return a + ab * t;
 }
 
@@ -267,6 +267,7 @@ void addFan(Triangles& out, const std::vector<SDL_FPoint>& outline, const SDL_FR
     }
     const float limit = fill * kTwoPi;
     const SDL_Color clear = transparent(color);
+    SDL_FPoint end = outline[0];
     for (size_t i = 0; i + 1 < n && angle[i] < limit; ++i) {
         const SDL_FPoint a = outline[i];
         SDL_FPoint b = outline[i + 1];
@@ -275,11 +276,24 @@ void addFan(Triangles& out, const std::vector<SDL_FPoint>& outline, const SDL_FR
             b = rayHit(c, limit, a, b);
             rimB = outward(a, outline[i + 1]);
         }
+        end = b;
         if (length2(b - a) < 1e-4f) continue;
         out.add(vertex(c, color, uv(c)), vertex(a, color, uv(a)), vertex(b, color, uv(b)));
         out.quad(vertex(a, color, uv(a)), vertex(a + rim[i], clear, uv(a)),
                  vertex(b + rimB, clear, uv(b)), vertex(b, color, uv(b)));
     }
+    if (fill >= 1.f) return;
+    // The straight cuts of a partial sweep get soft edges too, on their open sides: before
+    // 12 o'clock for the first, past the sweep for the last (turn clocks move, and a hard
+    // edge would crawl).
+    auto softCut = [&](SDL_FPoint tip, float side) {
+        const SDL_FPoint d = unit(tip - c);
+        const SDL_FPoint off = SDL_FPoint{-d.y, d.x} * side;
+        out.quad(vertex(c, color, uv(c)), vertex(tip, color, uv(tip)),
+                 vertex(tip + off, clear, uv(tip)), vertex(c + off, clear, uv(c)));
+    };
+    softCut(outline[0], -1.f);
+    softCut(end, 1.f);
 }
 
 // Tiled pictures ---------------------------------------------------------------------------
