@@ -40,17 +40,6 @@ void Canvas::blend(int x, int y, const Rgba& c, float coverage) {
     d.a = outA;
 }
 
-void Canvas::draw(const Canvas& source, int left, int top) {
-    for (int y = 0; y < source.height(); ++y) {
-        const int ty = top + y;
-        if (ty < 0 || ty >= height_) continue;
-        for (int x = 0; x < source.width(); ++x) {
-            const int tx = left + x;
-            if (tx >= 0 && tx < width_) blend(tx, ty, source.at(x, y));
-        }
-    }
-}
-
 namespace {
 
 std::uint8_t toByte(float v, float dither) {

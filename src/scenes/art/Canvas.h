@@ -50,9 +50,6 @@ public:
             for (int x = x0; x < x1; ++x) blend(x, y, shade(engine::Vec2(x + 0.5f, y + 0.5f)));
     }
 
-    /// Draws `source` with its top-left corner at (left, top), composited over.
-    void draw(const Canvas& source, int left, int top);
-
     /// 8-bit copy of the picture. A tiny fixed dither keeps soft gradients free of bands.
     std::shared_ptr<engine::Texture> toTexture(std::string name, float pixelsPerUnit = 100.f) const;
 

@@ -95,12 +95,12 @@ float digitDistance(int digit, Vec2 p) {
 
 float widthOf(int digit) { return digit == 1 ? kOneWidth : kDigitWidth; }
 
-}  // namespace
-
 float numberHalfWidth(int number) {
     if (number < 10) return widthOf(number) / 2.f;
     return (widthOf(number / 10) + kGap + widthOf(number % 10)) / 2.f;
 }
+
+}  // namespace
 
 float numberDistance(int number, Vec2 p) {
     if (number < 0 || number > 99) return 1e9f;

@@ -13,7 +13,5 @@ namespace art {
 
 /// Signed distance to the strokes of `number` (negative inside the ink).
 float numberDistance(int number, Vec2 p);
-/// Half the width of the laid-out number, for fitting it into a circle.
-float numberHalfWidth(int number);
 
 }  // namespace art
