@@ -10,17 +10,37 @@ using engine::Log;
 
 engine::Ref<GameSdkQuarn> GameSdkQuarn::_instance;
 
+namespace {
+
+struct HostCallback {
+    const char* message;
+    void (GameSdkQuarn::*run)();
+};
+
+constexpr HostCallback kHostCallbacks[] = {
+    {"SdkCallVideoSuccess", &GameSdkQuarn::VideoSuccess},
+    {"SdkCallPauseGame", &GameSdkQuarn::PauseGame},
+    {"SdkCallResumeGame", &GameSdkQuarn::ResumeGame},
+    {"SdkCallShareSuccess", &GameSdkQuarn::ShareSuccess},
+    {"SdkCallShareFail", &GameSdkQuarn::ShareFail},
+};
+
+}  // namespace
+
 GameSdkQuarn::GameSdkQuarn() {
-    registerMethod("SdkCallVideoSuccess", &GameSdkQuarn::VideoSuccess);
-    registerMethod("SdkCallPauseGame", &GameSdkQuarn::PauseGame);
-    registerMethod("SdkCallResumeGame", &GameSdkQuarn::ResumeGame);
-    registerMethod("SdkCallShareSuccess", &GameSdkQuarn::ShareSuccess);
-    registerMethod("SdkCallShareFail", &GameSdkQuarn::ShareFail);
+    for (const HostCallback& callback : kHostCallbacks)
+        registerMethod(callback.message, callback.run);
+}
+
+bool GameSdkQuarn::offersCallback(std::string_view message) {
+    for (const HostCallback& callback : kHostCallbacks)
+        if (message == callback.message) return true;
+    return false;
 }
 
 GameSdkQuarn& GameSdkQuarn::instance() {
     if (GameSdkQuarn* live = _instance.get()) return *live;
-    engine::GameObject& sdk = engine::GameObject::Create("Sdk");
+    engine::GameObject& sdk = engine::GameObject::Create(kObjectName);
     engine::GameObject::DontDestroyOnLoad(sdk);
     // During a scene load Awake waits for the whole scene, so the accessor records the new
     // bridge itself: a second caller in the same load must find this one, not make another.

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/platform/Platform.h"
 #include "engine/scene/GameObject.h"
@@ -23,6 +25,9 @@ enum class BannerAlignType {
 /// as messages to "Sdk".
 class GameSdkQuarn : public engine::Behaviour {
 public:
+    /// The scene object the native host's callbacks are sent to.
+    static constexpr const char* kObjectName = "Sdk";
+
     GameSdkQuarn();
 
     /// The live bridge; creates "Sdk" (kept across scene loads) when there is none.
@@ -50,6 +55,10 @@ public:
 
     bool deviceIsIpad() const;
     bool deviceIsIphoneX() const { return false; }
+
+    /// Whether `message` names one of the host callbacks below: the only messages the native
+    /// host may send to "Sdk".
+    static bool offersCallback(std::string_view message);
 
     // Host callbacks (reached by message name: SdkCallVideoSuccess, ...).
     void VideoSuccess();

@@ -1,0 +1,299 @@
+// The Android host binding against a real Java VM: a fake activity compiled with the build
+// records the calls it gets and answers a rewarded video from a Java thread of its own. The
+// VM runs with -Xcheck:jni, and every test fails on any warning the checker prints.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <jni.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/GameSdkQuarn.h"
+#include "bridge/android/AndroidActivity.h"
+#include "bridge/hostMessages.h"
+#include "engine/app/Runtime.h"
+#include "engine/core/Log.h"
+
+extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
+
+using engine::Log;
+using engine::LogCapture;
+using engine::Platform;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+/// Everything the VM prints (the -Xcheck:jni warnings among it); a failing test shows it.
+struct VmOutput {
+    std::mutex mutex;
+    std::string text;
+};
+
+VmOutput& vmOutput() {
+    static VmOutput output;
+    return output;
+}
+
+jint JNICALL captureVmOutput(FILE*, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(n > 0 ? std::size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+    std::lock_guard lock(vmOutput().mutex);
+    vmOutput().text += line;
+    return n;
+}
+
+/// The one VM of this process, made on first use with the binding loaded into it.
+JNIEnv* vmEnv() {
+    static JNIEnv* env = [] {
+        std::string classPath = std::string("-Djava.class.path=") + CUSHION_JNI_CLASSES;
+        JavaVMOption options[3] = {};
+        options[0].optionString = const_cast<char*>("-Xcheck:jni");
+        options[1].optionString = classPath.data();
+        options[2].optionString = const_cast<char*>("vfprintf");
+        options[2].extraInfo = reinterpret_cast<void*>(&captureVmOutput);
+        JavaVMInitArgs args{JNI_VERSION_10, 3, options, JNI_FALSE};
+        JavaVM* vm = nullptr;
+        void* created = nullptr;
+        if (JNI_CreateJavaVM(&vm, &created, &args) != JNI_OK) return static_cast<JNIEnv*>(nullptr);
+        // What System.loadLibrary does on the phone.
+        if (JNI_OnLoad(vm, nullptr) != JNI_VERSION_1_6) return static_cast<JNIEnv*>(nullptr);
+        return static_cast<JNIEnv*>(created);
+    }();
+    return env;
+}
+
+std::string utf8(JNIEnv* env, jstring s) {
+    const jsize n = env->GetStringLength(s);
+    std::vector<jchar> buffer(static_cast<std::size_t>(n));
+    env->GetStringRegion(s, 0, n, buffer.data());
+    return hostMessages::toUtf8(std::u16string(buffer.begin(), buffer.end())).value_or("<bad>");
+}
+
+jstring javaString(JNIEnv* env, std::u16string_view units) {
+    std::vector<jchar> buffer(units.begin(), units.end());
+    return env->NewString(buffer.data(), jsize(buffer.size()));
+}
+
+class JniBinding : public testing::Test {
+protected:
+    void SetUp() override {
+        env = vmEnv();
+        ASSERT_NE(env, nullptr) << "no Java VM";
+        {
+            std::lock_guard lock(vmOutput().mutex);
+            vmOutput().text.clear();
+        }
+        Log::setEcho(false);
+        rt = std::make_unique<engine::Runtime>(engine::Runtime::Config{});
+        fakeClass = env->FindClass("com/cushion/game/FakeActivity");
+        ASSERT_NE(fakeClass, nullptr);
+        fake = env->NewObject(fakeClass, env->GetMethodID(fakeClass, "<init>", "()V"));
+        ASSERT_NE(fake, nullptr);
+        activity = std::make_shared<AndroidActivity>(env, fake);
+        Platform::setActivity(activity);
+        mainThread = std::this_thread::get_id();
+    }
+
+    void TearDown() override {
+        joinSenders();
+        callFake("drainUiThread");
+        callFake("finish");
+        activity.reset();
+        rt.reset();
+        Log::setEcho(true);
+        env->DeleteLocalRef(fake);
+        env->DeleteLocalRef(fakeClass);
+        EXPECT_FALSE(env->ExceptionCheck());
+        std::lock_guard lock(vmOutput().mutex);
+        EXPECT_EQ(vmOutput().text.find("WARNING"), std::string::npos) << vmOutput().text;
+        EXPECT_EQ(vmOutput().text.find("FATAL"), std::string::npos) << vmOutput().text;
+    }
+
+    void callFake(const char* method) {
+        env->CallVoidMethod(fake, env->GetMethodID(fakeClass, method, "()V"));
+        ASSERT_FALSE(env->ExceptionCheck()) << method;
+    }
+    void joinSenders() { callFake("joinSenders"); }
+
+    Lines stringsFrom(jobjectArray array) {
+        Lines out;
+        if (env->ExceptionCheck() || !array) {
+            ADD_FAILURE() << "the fake threw";
+            env->ExceptionClear();
+            return out;
+        }
+        for (jsize i = 0; i < env->GetArrayLength(array); ++i) {
+            auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+            out.push_back(utf8(env, s));
+            env->DeleteLocalRef(s);
+        }
+        env->DeleteLocalRef(array);
+        return out;
+    }
+    Lines recorded() {
+        jmethodID m = env->GetMethodID(fakeClass, "recorded", "()[Ljava/lang/String;");
+        return stringsFrom(static_cast<jobjectArray>(env->CallObjectMethod(fake, m)));
+    }
+    Lines toasts() {
+        jmethodID m = env->GetStaticMethodID(fakeClass, "toasts", "()[Ljava/lang/String;");
+        return stringsFrom(static_cast<jobjectArray>(env->CallStaticObjectMethod(fakeClass, m)));
+    }
+    /// Sends a message from a Java thread of the fake and waits until it was handed over.
+    void sendFromJava(std::u16string_view object, std::u16string_view method) {
+        jstring o = javaString(env, object);
+        jstring m = javaString(env, method);
+        env->CallVoidMethod(
+            fake, env->GetMethodID(fakeClass, "send", "(Ljava/lang/String;Ljava/lang/String;)V"), o,
+            m);
+        ASSERT_FALSE(env->ExceptionCheck());
+        env->DeleteLocalRef(o);
+        env->DeleteLocalRef(m);
+        joinSenders();
+    }
+    void frame() { rt->frame(1.f / 60.f); }
+
+    JNIEnv* env = nullptr;
+    std::unique_ptr<engine::Runtime> rt;
+    LogCapture log;
+    jclass fakeClass = nullptr;
+    jobject fake = nullptr;
+    std::shared_ptr<AndroidActivity> activity;
+    std::thread::id mainThread;
+};
+
+TEST_F(JniBinding, HostCallsReachTheActivityByNameWithTheirArguments) {
+    GameSdkQuarn& sdk = GameSdkQuarn::instance();
+    sdk.showBanner();
+    sdk.hideBanner();
+    sdk.showInterstitial(0);
+    sdk.openRank();
+    sdk.openReteGame();
+    sdk.submitScoreToRank(2, 1500);
+    sdk.showGameMessage("金币不足 🎱");
+    sdk.setBannerAlignType(BannerAlignType::bannerAlignTopLeft);
+    sdk.initGameSdk();
+    EXPECT_EQ(recorded(),
+              (Lines{"showBanner()", "hideBanner()", "showInterstitial(0)", "openRank()",
+                     "openReteGame()", "submitScoreToRank(2, 1500)", "showToastMsg(金币不足 🎱)",
+                     "setBannerAlignType(4)", "initSdk()"}));
+}
+
+TEST_F(JniBinding, AHostCallThatThrowsIsLoggedAndCleared) {
+    GameSdkQuarn::instance().openMoreGames();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_TRUE(
+        log.contains("android host: openMoreGames threw: "
+                     "java.lang.IllegalStateException: no store on this device"));
+    GameSdkQuarn::instance().showBanner();
+    EXPECT_EQ(recorded(), (Lines{"openMoreGames()", "showBanner()"}));
+}
+
+TEST_F(JniBinding, CallsTheActivityDoesNotOfferAreDropped) {
+    activity->call("showInterstitial", {std::string("zero")});
+    activity->call("submitScoreToRank", {1});
+    activity->call("formatPhone", {});
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(log.contains("android host: showInterstitial takes (I)V"));
+    EXPECT_TRUE(log.contains("android host: submitScoreToRank takes (II)V"));
+    EXPECT_TRUE(log.contains("android host: no host method formatPhone"));
+}
+
+TEST_F(JniBinding, AVideoSuccessFromAJavaThreadRunsOnTheMainThreadNextFrame) {
+    int rewards = 0;
+    std::thread::id rewardThread;
+    GameSdkQuarn::instance().showVideoAds("free", [&] {
+        ++rewards;
+        rewardThread = std::this_thread::get_id();
+    });
+    joinSenders();
+    EXPECT_EQ(recorded(), Lines{"showRewardVideo()"});
+    EXPECT_EQ(rewards, 0) << "nothing runs on the Java thread";
+    frame();
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(rewardThread, mainThread);
+    EXPECT_EQ(log.count("观看成功!!!!!"), 1);
+}
+
+TEST_F(JniBinding, MessagesOutsideTheBridgesCallbacksNeverReachTheGame) {
+    GameSdkQuarn::instance();
+
+    // The drop reasons go to the platform log (standard error here) from the Java thread.
+    char path[] = "/tmp/cushion-jni-stderr-XXXXXX";
+    const int captured = mkstemp(path);
+    ASSERT_GE(captured, 0);
+    const int savedStderr = dup(2);
+    dup2(captured, 2);
+    const std::u16string tooLong(hostMessages::kMaxNameLength + 1, u'S');
+    const struct {
+        std::u16string object, method;
+    } messages[] = {
+        {u"Sdk", u"SdkCallNothing"},       {u"Menu", u"SdkCallPauseGame"},
+        {u"Sdk", u"SdkCall\xD800Success"}, {u"Sdk", std::u16string(u"SdkCallPauseGame\0", 17)},
+        {u"Sdk", u"sdkcallpausegame"},     {tooLong, u"SdkCallPauseGame"},
+        {u"Sdk", u"initGameSdk"},
+    };
+    for (const auto& m : messages) sendFromJava(m.object, m.method);
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    std::string dropped;
+    char buffer[4096];
+    lseek(captured, 0, SEEK_SET);
+    for (ssize_t n; (n = read(captured, buffer, sizeof buffer)) > 0;) dropped.append(buffer, n);
+    close(captured);
+    unlink(path);
+
+    frame();
+    frame();
+    EXPECT_TRUE(log.lines().empty()) << "nothing reached the game: " << log.lines()[0];
+    for (const char* reason :
+         {"Sdk offers no callback \"SdkCallNothing\"",
+          "no scene object \"Menu\" takes host messages", "method name is not valid text",
+          "Sdk offers no callback \"sdkcallpausegame\"", "object name longer than 64 characters",
+          "Sdk offers no callback \"initGameSdk\""})
+        EXPECT_NE(dropped.find(reason), std::string::npos) << reason << " in:\n" << dropped;
+    EXPECT_EQ(dropped.find("\xED\xA0\x80"), std::string::npos) << "no invalid text in the log";
+
+    sendFromJava(u"Sdk", u"SdkCallPauseGame");
+    frame();
+    EXPECT_EQ(log.lines(), Lines{"SDK 调用暂停游戏!!!!!"}) << "the way in still works";
+}
+
+TEST_F(JniBinding, TasksAndToastsRunOnTheInterfaceThread) {
+    std::thread::id taskThread;
+    activity->runOnUiThread([&] {
+        taskThread = std::this_thread::get_id();
+        activity->showToast("再按一次退出", 0);
+    });
+    callFake("drainUiThread");
+    EXPECT_NE(taskThread, std::thread::id{});
+    EXPECT_NE(taskThread, mainThread);
+    const Lines shown = toasts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "再按一次退出/0 on ui");
+}
+
+TEST_F(JniBinding, TheCheckerWarningsAreSeen) {
+    // A deliberate misuse: a JNI call while an exception is pending. The checker's warning
+    // must arrive here, or the clean runs above would prove nothing.
+    env->ThrowNew(env->FindClass("java/lang/RuntimeException"), "deliberate");
+    jclass object = env->FindClass("java/lang/Object");
+    env->ExceptionClear();
+    env->DeleteLocalRef(object);
+    std::lock_guard lock(vmOutput().mutex);
+    EXPECT_NE(vmOutput().text.find("WARNING in native method"), std::string::npos);
+    vmOutput().text.clear();
+}
+
+}  // namespace
