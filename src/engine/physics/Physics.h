@@ -38,8 +38,9 @@ enum RigidbodyConstraints : std::uint32_t {
 enum class CollisionDetectionMode { Discrete, Continuous };
 
 /// A rigid body on its object. Its pose is the object's transform: code that moves the
-/// transform teleports the body at the next physics step; the step writes the body's pose
-/// back. Setting a velocity wakes the body.
+/// transform teleports the body (and wakes it) at the next physics step or query; the step
+/// writes the body's pose back. Setting a non-zero velocity or an impulse wakes the body; a
+/// body sleeps only when told to (`Sleep`), never by itself.
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -47,11 +48,12 @@ public:
 
     float mass() const { return mass_; }
     void setMass(float mass);
-    float drag = 0.f;          ///< linear damping per second
+    float drag = 0.f;           ///< linear damping per second
     float angularDrag = 0.05f;  ///< angular damping per second
     float maxAngularVelocity = 7.f;
     bool useGravity = true;
     bool useConeFriction = false;  ///< kept for the game's set-up; has no effect
+    /// Kept for the game's set-up; every body is stepped from contact to contact anyway.
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
     Vec3 velocity() const;
@@ -90,8 +92,10 @@ private:
     std::uint32_t constraints_ = None;
 };
 
-/// A collision shape. Solid shapes collide; triggers only report overlaps. The shape scales
-/// with its object's world scale.
+/// A collision shape. Solid shapes collide; triggers only report overlaps (with a body on at
+/// least one side of the pair). The shape scales with its object's world scale (a sphere by
+/// the largest axis). A collider that is disabled or destroyed while overlapping a trigger
+/// still gets, and gives, its OnTriggerExit after the next physics step.
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -153,7 +157,7 @@ class Physics {
 public:
     static constexpr std::uint32_t AllLayers = 0xFFFFFFFFu;
 
-    static Vec3 gravity();
+    static Vec3 gravity();  ///< (0, 0, 9.81) at first: into the table
     static void setGravity(const Vec3& g);
 
     /// Sweeps a sphere along `direction` (normalized) up to `maxDistance`; the nearest hit
@@ -167,8 +171,7 @@ public:
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 
     static std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction,
-                                             float maxDistance,
-                                             std::uint32_t layerMask = AllLayers,
+                                             float maxDistance, std::uint32_t layerMask = AllLayers,
                                              QueryTriggers triggers = QueryTriggers::Collide);
 };
 

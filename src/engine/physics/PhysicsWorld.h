@@ -23,18 +23,20 @@ public:
 
     Vec3 gravity() const;
     void setGravity(const Vec3& g);
+    /// Objects on these layers pass through each other; queries still see both.
+    void ignoreLayerCollision(int layerA, int layerB, bool ignore);
 
     std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                          float maxDistance, std::uint32_t layerMask,
                                          QueryTriggers triggers);
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
-                                      float maxDistance, std::uint32_t layerMask,
-                                      QueryTriggers triggers);
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      std::uint32_t layerMask, QueryTriggers triggers);
 
     /// Figures of the last step, for tests and benchmarks.
     struct Stats {
         int bulletSteps = 0;     ///< Bullet steps taken inside the last tick
         float worstOverlap = 0;  ///< deepest ball-ball penetration seen in the last tick
+        bool fellBack = false;   ///< the tick hit the cap on steps and finished in fixed ones
     };
     const Stats& lastStats() const { return stats_; }
 
