@@ -26,6 +26,15 @@ bench: setup
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/cushion_bench
 
+# Fuzzes the text table reader with clang's libFuzzer for FUZZ_SECONDS (CI does not run it).
+FUZZ_SECONDS ?= 300
+fuzz:
+	mkdir -p build/fuzz/corpus
+	clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+		-Isrc fuzz/table_text_fuzz.cpp src/localization/tableText.cpp -o build/fuzz/table_text_fuzz
+	./build/fuzz/table_text_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/table_text.dict \
+		build/fuzz/corpus resources/Localization
+
 format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 

@@ -1,14 +1,17 @@
 #include "scenes/GameSetup.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PrefsStore.h"
-#include "engine/render/Renderers.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "frontend/InitMenuScript.h"
+#include "localization/deviceLanguage.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "scenes/GameScene.h"
+#include "scenes/LoadingScene.h"
+#include "scenes/MenuScene.h"
+#include "scenes/fpsReadout.h"
 
 using namespace engine;
 
@@ -16,14 +19,6 @@ namespace {
 
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 19;
-
-void buildLoadingScene() {
-    GameObject& cam = GameObject::Create("Main Camera");
-    cam.tag = "MainCamera";
-    cam.transform().localPosition = {0, 0, -10};
-    auto& camera = cam.AddComponent<Camera>();
-    camera.backgroundColor = Color::rgb255(12, 40, 28);
-}
 
 /// The level flags that choosing `level` on the level map sets. A level can only be chosen
 /// there once the first-run game is over, so the first-run flag is settled too.
@@ -43,14 +38,16 @@ void chooseLevel(int level) {
 
 }  // namespace
 
-void registerGame(const LaunchOptions&) {
-    SceneManager::registerScene("Loading", buildLoadingScene);
+void registerGame(const LaunchOptions& options) {
+    Platform::setSystemLanguage(deviceLanguage::forOption(options.language));
+    registerLoadingScene();
+    registerMenuScene();
     registerGameScene();
+    if (options.fps) showFpsReadout();
 }
 
 std::string startScene(const LaunchOptions& options) {
     if (options.level) chooseLevel(*options.level);
     if (!options.scene.empty()) return options.scene;
-    if (!options.level) chooseLevel(kFirstLevel);  // straight into play until the menu exists
-    return "GameScene";
+    return options.level ? "GameScene" : "Loading";
 }

@@ -1,0 +1,136 @@
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "scenes/art/icons.h"
+#include "scenes/menuParts.h"
+#include "scenes/menuWidgets.h"
+
+using namespace engine;
+namespace ui = menuWidgets;
+
+namespace menuParts {
+
+namespace {
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+/// The volume steps of the settings: off, low, high.
+constexpr float kVolumes[] = {0.f, 0.4f, 1.f};
+
+std::function<void()> hide(GameObject& window) {
+    Ref<GameObject> target(&window);
+    return [target] {
+        if (target) target->SetActive(false);
+    };
+}
+
+/// Tints a control made by `menuWidgets::button`: its lip darker, its face as given.
+void tint(GameObject& control, Color color) {
+    if (auto* lip = control.GetComponent<Image>())
+        lip->color = Color(color.r * 0.42f, color.g * 0.42f, color.b * 0.42f, color.a);
+    if (Button* face = ui::clickable(control))
+        if (auto* image = face->gameObject().GetComponent<Image>()) image->color = color;
+}
+
+/// A row of choices of which one is in force: it shows gold, the others grey.
+struct ChoiceRow {
+    std::vector<Ref<GameObject>> controls;
+    void mark(int chosen) const {
+        for (int i = 0; i < static_cast<int>(controls.size()); ++i)
+            if (GameObject* c = controls[i].get())
+                tint(*c, i == chosen ? ui::colors::orange : ui::colors::grey);
+    }
+};
+
+void choiceRow(GameObject& card, InitMenuScript& menu, float y,
+               const std::vector<std::string>& keys, int chosen,
+               std::function<void(InitMenuScript&, int)> choose) {
+    auto row = std::make_shared<ChoiceRow>();
+    const float spacing = 170.f;
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const float x = (i - (keys.size() - 1) * 0.5f) * spacing;
+        GameObject& c = ui::button(card, keys[i] + "Choice", keys[i], kCentre, {x, y}, {150, 52},
+                                   ui::colors::grey,
+                                   onMenu(menu,
+                                          [row, choose, i](InitMenuScript& m) {
+                                              choose(m, i);
+                                              row->mark(i);
+                                          }),
+                                   22);
+        row->controls.push_back(Ref<GameObject>(&c));
+    }
+    row->mark(chosen);
+}
+
+}  // namespace
+
+void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins) {
+    GameObject& more = ui::modal(canvas, "MoreCoinPanel", "FreeCoinsTitle", {580, 380});
+    GameObject& moreWindow = *more.transform().parent();
+    Image& balance =
+        ui::box(more, "Balance", kCentre, {0, 100}, {260, 46}, Color(0, 0, 0, 0.45f), 23.f);
+    ui::picture(balance.gameObject(), "CoinIcon", art::coinIcon(), {0.f, 0.5f}, {26, 0}, {38, 38});
+    coins.CoinNumberTx = Ref<Text>(&ui::label(balance.gameObject(), "CoinNumber", "0", kCentre,
+                                              {14, 0}, {180, 40}, 26, ui::colors::gold, true));
+    ui::localized(more, "Text", "WatchVideoText", kCentre, {0, 28}, {500, 80}, 24,
+                  ui::colors::text);
+    ui::picture(more, "RewardCoin", art::coinIcon(), kCentre, {-56, -50}, {56, 56});
+    ui::label(more, "Reward",
+              "+" + std::to_string(coins.GetReward.empty() ? 0 : coins.GetReward[0]), kCentre,
+              {28, -50}, {120, 56}, 40, ui::colors::gold, true);
+    Ref<MoreCoin> video(&coins);
+    ui::button(
+        more, "WatchVideoButton", "WatchVideo", kCentre, {-130, -130}, {230, 62}, ui::colors::play,
+        [video] {
+            if (video) video->WatchVido();
+        },
+        24);
+    ui::button(more, "CloseButton", "Close", kCentre, {130, -130}, {200, 62}, ui::colors::grey,
+               onMenu(menu, [](InitMenuScript& m) { m.HideMoreCoin(); }), 24);
+    menu.moreCoinPanle = Ref<GameObject>(&moreWindow);
+
+    GameObject& none = ui::modal(canvas, "NoCoinPanel", "NotEnoughCoins", {580, 300});
+    GameObject& noneWindow = *none.transform().parent();
+    ui::picture(none, "CoinIcon", art::coinIcon(), kCentre, {0, 38}, {64, 64},
+                Color(1, 1, 1, 0.85f));
+    ui::localized(none, "Text", "NotEnoughCoinsText", kCentre, {0, -30}, {520, 70}, 24,
+                  ui::colors::text);
+    ui::button(none, "GetCoinsButton", "GetCoins", kCentre, {-130, -100}, {230, 62},
+               ui::colors::orange,
+               onMenu(menu,
+                      [hideSelf = hide(noneWindow)](InitMenuScript& m) {
+                          hideSelf();
+                          m.ShowMoreCoin();
+                      }),
+               24);
+    ui::button(none, "OkButton", "OK", kCentre, {130, -100}, {200, 62}, ui::colors::grey,
+               hide(noneWindow), 24);
+    menu.noCoinPanle = Ref<GameObject>(&noneWindow);
+}
+
+GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
+    GameObject& card = ui::modal(canvas, "SettingsPanel", "SettingsTitle", {620, 420});
+    GameObject& window = *card.transform().parent();
+
+    ui::localized(card, "VolumeLabel", "Volume", kCentre, {0, 100}, {500, 34}, 26, ui::colors::text,
+                  true);
+    int volumeChoice = 2;
+    for (int i = 0; i < 3; ++i)
+        if (AudioListener::volume() <= kVolumes[i] + 0.01f) {
+            volumeChoice = i;
+            break;
+        }
+    choiceRow(card, menu, 50, {"VolumeOff", "VolumeLow", "VolumeHigh"}, volumeChoice,
+              [](InitMenuScript& m, int i) { m.cangeVOlume(kVolumes[i]); });
+
+    ui::localized(card, "QualityLabel", "Quality", kCentre, {0, -20}, {500, 34}, 26,
+                  ui::colors::text, true);
+    choiceRow(card, menu, -70, {"QualityLow", "QualityMedium", "QualityHigh"},
+              InitMenuScript::qualityLevel, [](InitMenuScript& m, int i) { m.setSettings(i); });
+
+    ui::button(card, "CloseButton", "Close", kCentre, {0, -160}, {200, 58}, ui::colors::grey,
+               hide(window), 24);
+    return window;
+}
+
+}  // namespace menuParts
