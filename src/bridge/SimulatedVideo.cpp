@@ -26,6 +26,11 @@ SimulatedVideo& SimulatedVideo::show(GameObject& canvas) {
     video.countdown_ = &overlay::label(
         overlay::element("videoCountdown", panel, w / 2 - 250, h / 2 - 70, 500, 40).gameObject(),
         "", 28, Color::rgb255(255, 214, 102));
+    overlay::element("videoTrack", panel, 0, 0, w, 8).gameObject().AddComponent<Image>().color =
+        Color::rgb255(70, 74, 90);
+    RectTransform& played = overlay::element("videoPlayed", panel, 0, 0, 0, 8);
+    played.gameObject().AddComponent<Image>().color = Color::rgb255(255, 214, 102);
+    video.played_ = &played;
     video.showRemaining();
 
     RectTransform& close = overlay::element("videoCloseBtn", panel, w - 100, h - 100, 50, 50);
@@ -60,4 +65,6 @@ void SimulatedVideo::close() {
 void SimulatedVideo::showRemaining() {
     if (Text* t = countdown_.get())
         t->text = std::to_string(int(std::ceil(remaining))) + " 秒后获得奖励";
+    if (RectTransform* bar = played_.get())
+        bar->sizeDelta.x = float(Screen::width()) * (1 - remaining / kSeconds);
 }

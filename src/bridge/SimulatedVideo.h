@@ -5,8 +5,8 @@
 #include "engine/ui/UI.h"
 
 /// A simulated rewarded video for the desktop stand-in host: a full-screen panel with a
-/// countdown and a close button. Watched to the end it tells the bridge, as the native host
-/// does, by sending SdkCallVideoSuccess to "Sdk"; closed early it sends nothing.
+/// countdown, a progress bar and a close button. Watched to the end it tells the bridge, as the
+/// native host does, by sending SdkCallVideoSuccess to "Sdk"; closed early it sends nothing.
 class SimulatedVideo : public engine::Behaviour {
 public:
     static constexpr float kSeconds = 5.f;
@@ -23,4 +23,5 @@ public:
 private:
     void showRemaining();
     engine::Ref<engine::Text> countdown_;
+    engine::Ref<engine::RectTransform> played_;  ///< the bar of the part already played
 };
