@@ -106,6 +106,33 @@ TEST(PhysicsBody, ASlowBallKeepsRollingUntilTheGameSleepsIt) {
     EXPECT_NEAR(ball.transform().position().x, 0.2f, 1e-4f);
 }
 
+TEST(PhysicsBody, CodeThatMovesTheTransformMovesTheBody) {
+    Runtime rt({});
+    GameObject& rolling = makeBall("rolling", {0, 0});
+    Rigidbody& r = *rolling.GetComponent<Rigidbody>();
+    r.setVelocity({1, 0, 0});
+    run(rt, 5);
+    rolling.transform().setPosition({-2, 1});
+    run(rt, 5);
+    expectNear(rolling.transform().position(), {-1.9f, 1}, 1e-5f);
+    expectNear(r.velocity(), {1, 0, 0}, 1e-6f);
+
+    // Placed, then put to sleep (as the rack is built): it stays asleep where it was put.
+    GameObject& racked = makeBall("racked", {3, 0});
+    Rigidbody& s = *racked.GetComponent<Rigidbody>();
+    racked.transform().setPosition({3, 2});
+    s.Sleep();
+    run(rt, 3);
+    EXPECT_TRUE(s.IsSleeping());
+    expectNear(racked.transform().position(), {3, 2}, 0);
+    // Put to sleep, then moved (as a potted ball placed in the tray): the move wakes it.
+    s.setConstraints(None);
+    racked.transform().setPosition({3, 1});
+    run(rt, 3);
+    EXPECT_FALSE(s.IsSleeping());
+    EXPECT_GT(s.velocity().z, 0.f) << "it falls under gravity";
+}
+
 TEST(PhysicsBody, AKinematicBodyMovesOnlyByItsTransform) {
     Runtime rt({});
     GameObject& wall = makeBall("kinematic", {0, 0});

@@ -55,4 +55,24 @@ TEST(PhysicsBreak, AFullPowerBreakNeverOverlapsNorGainsEnergyAndComesToRest) {
     EXPECT_GE(moved, 8);
 }
 
+TEST(PhysicsBreak, ABallRattlingInASlotAHairWiderThanItselfEndsEachTickInFixedSteps) {
+    Runtime rt({});
+    const float slot = 2 * kBallRadius + 1e-3f;  // a bounce every 50 microseconds
+    makeBox("left", {-slot / 2 - 0.25f, 0}, {0.5f, 2, 1}, material(0, 1));
+    makeBox("right", {slot / 2 + 0.25f, 0}, {0.5f, 2, 1}, material(0, 1));
+    BallSpec spec;
+    spec.material = material(0, 1);
+    Rigidbody& rb = *makeBall("ball", {0, 0}, spec).GetComponent<Rigidbody>();
+    rb.setVelocity({20, 0, 0});
+    bool cappedEveryTick = true;
+    for (int i = 0; i < 10; ++i) {
+        rt.frame(kTick);
+        cappedEveryTick &= rt.physics().lastStats().fellBack;
+        ASSERT_LE(std::fabs(rb.position().x), slot / 2) << "tick " << i;
+        ASSERT_LE(std::fabs(rb.velocity().x), 20.f * (1 + 1e-5f)) << "tick " << i;
+    }
+    EXPECT_TRUE(cappedEveryTick);
+    EXPECT_LE(rt.physics().lastStats().bulletSteps, 140);
+}
+
 }  // namespace

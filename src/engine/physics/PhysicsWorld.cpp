@@ -68,7 +68,6 @@ PhysicsWorld::Impl::Impl() {
     // Only moving bodies need their bounds refreshed; code that moves a static collider or a
     // sleeping body refreshes its bounds itself.
     world->setForceUpdateAllAabbs(false);
-    world->setGravity(gravity);
     layerMasks.fill(0xFFFFFFFFu);
 
     // Bullet multiplies the two materials; the game expects their average.
@@ -112,10 +111,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->gravity); }
-void PhysicsWorld::setGravity(const Vec3& g) {
-    impl_->gravity = toBt(g);
-    impl_->world->setGravity(impl_->gravity);
-}
+void PhysicsWorld::setGravity(const Vec3& g) { impl_->gravity = toBt(g); }
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
@@ -509,6 +505,8 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
             const btVector3 d = b.center - a.center;
             const btVector3 w = b.velocity - a.velocity;
             const btScalar dist2 = d.length2();
+            const btScalar reach = radii + w.length() * horizon;
+            if (dist2 > reach * reach) continue;  // too far apart to meet in time
             if (dist2 <= radii * radii) {
                 if (dist2 > 0 && -w.dot(d) / std::sqrt(dist2) * horizon > kClosingRatio * radii)
                     plan.resolve = true;
