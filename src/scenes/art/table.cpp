@@ -156,6 +156,18 @@ private:
         canvas_.paint([&](Vec2 pixel) { return shade(scene(pixel), pixel); });
     }
 
+    /// A pass over the pixels of the scene box centred on `centre` with half extents
+    /// `half` only, for the small parts.
+    template <class Shade>
+    void pass(Shade&& shade, Vec2 centre, float half) {
+        const float w = canvas_.width() / 2.f, h = canvas_.height() / 2.f;
+        const int x0 = static_cast<int>(std::floor(w + (centre.x - half) * ppu_)) - 2;
+        const int x1 = static_cast<int>(std::ceil(w + (centre.x + half) * ppu_)) + 2;
+        const int y0 = static_cast<int>(std::floor(h - (centre.y + half) * ppu_)) - 2;
+        const int y1 = static_cast<int>(std::ceil(h - (centre.y - half) * ppu_)) + 2;
+        canvas_.paint([&](Vec2 pixel) { return shade(scene(pixel), pixel); }, x0, y0, x1, y1);
+    }
+
     void rails() {
         const float cornerRound = g_.railWidth * 0.9f;
         pass([&](Vec2 p, Vec2 pixel) {
@@ -216,36 +228,43 @@ private:
         const Rgba rubber = scaled(felt_, 0.92f);
         for (const Cushion& cushion : g_.cushions) {
             const auto corners = cushion.outline();
-            pass([&](Vec2 p, Vec2 pixel) {
-                const float d = polygonDistance(p, corners.data(), 4);
-                if (d > px()) return Rgba{};
-                // The nose catches the light; the rubber falls away toward the rail.
-                const float fromNose = dot(cushion.noseStart - p, cushion.inward) / g_.cushionWidth;
-                const float light = 1.18f - 0.4f * smoothstep(0.05f, 1.f, fromNose) +
-                                    0.12f * (1.f - smoothstep(0.f, 0.1f, fromNose));
-                Rgba c = feltAt(rubber, static_cast<int>(pixel.x), static_cast<int>(pixel.y), light,
-                                43u);
-                c.a = coverage(d, px());
-                return c;
-            });
+            const Vec2 middle = (cushion.noseStart + cushion.backEnd) * 0.5f;
+            const float reach = length(cushion.backEnd - cushion.noseStart) / 2.f + g_.cushionWidth;
+            pass(
+                [&](Vec2 p, Vec2 pixel) {
+                    const float d = polygonDistance(p, corners.data(), 4);
+                    if (d > px()) return Rgba{};
+                    // The nose catches the light; the rubber falls away toward the rail.
+                    const float fromNose =
+                        dot(cushion.noseStart - p, cushion.inward) / g_.cushionWidth;
+                    const float light = 1.18f - 0.4f * smoothstep(0.05f, 1.f, fromNose) +
+                                        0.12f * (1.f - smoothstep(0.f, 0.1f, fromNose));
+                    Rgba c = feltAt(rubber, static_cast<int>(pixel.x), static_cast<int>(pixel.y),
+                                    light, 43u);
+                    c.a = coverage(d, px());
+                    return c;
+                },
+                middle, reach);
         }
     }
 
     void pocketCaps() {
         for (const Pocket& pocket : g_.pockets) {
             const float capRadius = pocket.radius + (pocket.corner ? 0.75f : 0.6f) * r_;
-            pass([&](Vec2 p, Vec2) {
-                const float d =
-                    std::max(circleDistance(p, pocket.centre, capRadius), -clothDistance(p));
-                if (d > px()) return Rgba{};
-                // A leather cup: lighter on its upper left where the lamp catches it.
-                const Vec2 q = (p - pocket.centre) * (1.f / capRadius);
-                const float rim = smoothstep(0.55f, 1.f, length(q));
-                const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, -0.6f)));
-                Rgba c = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
-                c.a = coverage(d, px());
-                return c;
-            });
+            pass(
+                [&](Vec2 p, Vec2) {
+                    const float d =
+                        std::max(circleDistance(p, pocket.centre, capRadius), -clothDistance(p));
+                    if (d > px()) return Rgba{};
+                    // A leather cup: lighter on its upper left where the lamp catches it.
+                    const Vec2 q = (p - pocket.centre) * (1.f / capRadius);
+                    const float rim = smoothstep(0.55f, 1.f, length(q));
+                    const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, -0.6f)));
+                    Rgba c = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
+                    c.a = coverage(d, px());
+                    return c;
+                },
+                pocket.centre, capRadius);
         }
     }
 
@@ -271,32 +290,36 @@ private:
         for (const Vec2& s : spots) {
             const Vec2 corners[] = {s + Vec2(0, -half), s + Vec2(half, 0), s + Vec2(0, half),
                                     s + Vec2(-half, 0)};
-            pass([&](Vec2 p, Vec2) {
-                const float d = polygonDistance(p, corners, 4);
-                if (d > 2.f * px() + 0.2f * r_) return Rgba{};
-                const float sheen = clamp01(0.6f + (s.y - p.y + p.x - s.x) / (2.f * half));
-                Rgba c = scaled(kPearl, 0.78f + 0.3f * sheen);
-                // A faint dark seat around the inlay so it sits in the wood.
-                const Rgba seat{0.f, 0.f, 0.f, 0.35f * coverage(d - 0.08f * r_, px())};
-                return d > 0.f ? seat : withAlpha(c, coverage(d, px()));
-            });
+            pass(
+                [&](Vec2 p, Vec2) {
+                    const float d = polygonDistance(p, corners, 4);
+                    if (d > 2.f * px() + 0.2f * r_) return Rgba{};
+                    const float sheen = clamp01(0.6f + (s.y - p.y + p.x - s.x) / (2.f * half));
+                    Rgba c = scaled(kPearl, 0.78f + 0.3f * sheen);
+                    // A faint dark seat around the inlay so it sits in the wood.
+                    const Rgba seat{0.f, 0.f, 0.f, 0.35f * coverage(d - 0.08f * r_, px())};
+                    return d > 0.f ? seat : withAlpha(c, coverage(d, px()));
+                },
+                s, half + 0.25f * r_);
         }
     }
 
     void holes() {
         for (const Pocket& pocket : g_.pockets) {
-            pass([&](Vec2 p, Vec2) {
-                const float d = circleDistance(p, pocket.centre, pocket.radius);
-                if (d > px()) return Rgba{};
-                // Deep at the middle; the far (lower right) wall of the hole faintly lit.
-                const Vec2 q = (p - pocket.centre) * (1.f / pocket.radius);
-                const float depth = 1.f - length(q);
-                const float wall =
-                    clamp01(dot(q, Vec2(0.5f, -0.5f))) * smoothstep(0.5f, 0.95f, length(q));
-                const float v =
-                    0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
-                return Rgba{v, v * 0.95f, v * 0.9f, coverage(d, px())};
-            });
+            pass(
+                [&](Vec2 p, Vec2) {
+                    const float d = circleDistance(p, pocket.centre, pocket.radius);
+                    if (d > px()) return Rgba{};
+                    // Deep at the middle; the far (lower right) wall of the hole faintly lit.
+                    const Vec2 q = (p - pocket.centre) * (1.f / pocket.radius);
+                    const float depth = 1.f - length(q);
+                    const float wall =
+                        clamp01(dot(q, Vec2(0.5f, -0.5f))) * smoothstep(0.5f, 0.95f, length(q));
+                    const float v =
+                        0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
+                    return Rgba{v, v * 0.95f, v * 0.9f, coverage(d, px())};
+                },
+                pocket.centre, pocket.radius);
         }
     }
 
