@@ -1,0 +1,301 @@
+#include "match/CueController.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "controls/ShotPowerScript.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/time/Time.h"
+#include "match/GameManager.h"
+#include "match/GlobalGameHandler.h"
+#include "match/LockZPosition.h"
+#include "screen/GameControllerScript.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kAimStepWait = 0.01f;
+constexpr float kAimCastLength = 10.f;
+constexpr float kLineDepth = -3.f;
+constexpr float kBallHandDepth = -0.7218f;
+constexpr float kMaxAngularVelocity = 150.f;
+
+float planeDistance(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+Vec3 atLineDepth(const Vec3& p) { return {p.x, p.y, kLineDepth}; }
+
+void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* g = object.get()) g->SetActive(active);
+}
+
+void setVisible(const Ref<LineRenderer>& line, bool visible) {
+    if (LineRenderer* l = line.get()) l->setEnabled(visible);
+}
+
+/// The ball number a rack ball carries as its name ("1" to "15"); 0 when it has none.
+int ballNumber(const std::string& name) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), n);
+    return error == std::errc{} && end == name.data() + name.size() ? n : 0;
+}
+
+}  // namespace
+
+CueController::CueController() {
+    registerMethod("ShowAllControllers", &CueController::ShowAllControllers);
+    registerMethod("HideAllControllers", &CueController::HideAllControllers);
+    registerMethod("stopTimer", &CueController::stopTimer);
+}
+
+void CueController::Start() {
+    GameManager& gm = GameManager::Instance();
+    changeCueImage(GlobalGameHandler::CueNumber);
+    if (gm.offlineMode) setActive(chatButton, false);
+    Log::line("Minus Coins");
+
+    gm.audioSources.clear();
+    if (GameObject* sounds = audioController.get())
+        for (AudioSource* s : sounds->GetComponents<AudioSource>()) gm.audioSources.emplace_back(s);
+    audioSources.clear();
+    for (AudioSource* s : gameObject().GetComponents<AudioSource>()) audioSources.emplace_back(s);
+    setPrizeText();
+
+    gm.ballHand = ballHand;
+    gm.cueController = this;
+    if (GameObject* bar = ShotPowerInd.get())
+        ShotPowerIndicator = bar->GetComponent<ShotPowerScript>();
+    if (GameObject* controller = gameControllerObject.get())
+        gameControllerScript = controller->GetComponent<GameControllerScript>();
+    gm.gameControllerScript = gameControllerScript;
+    gm.recordWhiteBallStartPos();
+
+    if (GameObject* hand = ballHand.get()) {
+        Vec3 p = hand->transform().position();
+        if (GameControllerScript* screen = gameControllerScript.get())
+            if (GameObject* marker = screen->White_Ball_Pos.get())
+                p = marker->transform().position();
+        hand->transform().setPosition({p.x, p.y, kBallHandDepth});
+    }
+
+    circle = GameObject::Find("Circle");
+    targetLine = GameObject::Find("TargetLine");
+    if (GameObject* line = GameObject::Find("Line"))
+        lineRenderer = line->GetComponent<LineRenderer>();
+    if (GameObject* line = GameObject::Find("Line3"))
+        lineRenderer3 = line->GetComponent<LineRenderer>();
+
+    gm.showTargetLines = gm.tableNumber < 7;
+    if (!gm.showTargetLines) setVisible(lineRenderer3, false);
+
+    rigidbody = gameObject().GetComponent<Rigidbody>();
+    if (auto* sphere = gameObject().GetComponent<SphereCollider>())
+        radius = sphere->radius * transform().localScale.x;
+
+    if (GameObject* cueObject = cue.get()) {
+        const Vec3 ball = transform().position();
+        const Vec3 at = cueObject->transform().position();
+        cueObject->transform().setPosition({ball.x, ball.y, at.z});
+    }
+
+    isServer = false;
+    if (gm.audioSources.size() > 1)
+        if (AudioSource* s = gm.audioSources[1].get()) s->Play();
+    if (gm.roomOwner) {
+        Log::line("in room owner hand");
+        gm.hasCueInHand = true;
+        isServer = true;
+        if (!gm.audioSources.empty())
+            if (AudioSource* s = gm.audioSources[0].get()) s->Play();
+    }
+    LockZPosition::isStiger = false;
+    setActive(ballHand, false);
+}
+
+void CueController::Update() {
+    if (!spinShowed && canCheckAnotherCueRotation) StartCoroutine(rotateCue());
+    if (Input::GetMouseButtonDown(0)) {
+        steps = 0;
+        displayTouched = true;
+        isFirstTouch = true;
+        touchMousePos = Vec3::zero();
+    }
+    if (Input::GetMouseButtonUp(0)) displayTouched = false;
+}
+
+Coroutine CueController::rotateCue() {
+    canCheckAnotherCueRotation = false;
+    if (movingWhiteBall || ballsInMovement || !isServer) {
+        canCheckAnotherCueRotation = true;
+        co_return;
+    }
+
+    float angle = 0;
+    GameObject* cueObject = cue.get();
+    const Quat rot = cueObject ? cueObject->transform().rotation() : Quat::identity();
+    const ShotPowerScript* bar = ShotPowerIndicator.get();
+    if ((bar && bar->mouseDown) || !displayTouched || isFirstTouch) {
+        isFirstTouch = false;
+    } else if (Camera* camera = Camera::main()) {
+        const float dx = Input::GetAxis("Mouse X");
+        const float dy = Input::GetAxis("Mouse Y");
+        const Vec3 p = camera->ScreenToWorldPoint(Input::mousePosition());
+        const Vec3 ball = transform().position();
+        // Which way the finger passes the ball decides the sign, so circling the ball keeps
+        // turning the cue the same way.
+        if (std::fabs(dx) > std::fabs(dy))
+            angle = p.y > ball.y ? -dx : dx;
+        else
+            angle = p.x < ball.x ? -dy : dy;
+        const float factor = clampf(15.f * planeDistance(touchMousePos, p), 0.075f, 6.f);
+        angle *= factor;
+        touchMousePos = p;
+    }
+
+    co_await WaitForSeconds{kAimStepWait};
+
+    if (displayTouched)
+        if (GameObject* turning = cue.get()) {
+            Vec3 euler = rot.eulerAngles();
+            euler.z += GlobalGameHandler::isDrageDecrese ? angle * Time::deltaTime() : angle;
+            turning->transform().setRotation(Quat::euler(euler));
+        }
+    canCheckAnotherCueRotation = true;
+    drawTargetLines();
+}
+
+void CueController::drawTargetLines() {
+    if (ballsInMovement) return;
+    GameObject* detector = posDetector.get();
+    if (!detector) return;
+    const Vec3 ball = transform().position();
+    Vec3 dir = ball - detector->transform().position();
+    dir.z = 0;
+    dir = dir.normalized();
+    if (LineRenderer* aim = lineRenderer.get()) aim->setPosition(0, atLineDepth(ball));
+    ray = {ball, dir};
+
+    hitInfo = Physics::SphereCast(ray.origin, radius, ray.direction, kAimCastLength, layerMask);
+    hitObject = hitInfo ? hitInfo->gameObject : nullptr;
+    if (!hitInfo) return;
+
+    endPosition = atLineDepth(ray.origin + dir * hitInfo->distance);
+    if (GameObject* ghost = circle.get()) ghost->transform().setPosition(endPosition);
+    if (LineRenderer* aim = lineRenderer.get()) aim->setPosition(1, endPosition);
+
+    GameObject* hit = hitObject.get();
+    if (hit && hit->tag.find("Ball") != std::string::npos) {
+        const int n = ballNumber(hit->name);
+        const auto& materials = gameControllerScript ? gameControllerScript->line3Materials
+                                                     : std::vector<std::shared_ptr<Material>>{};
+        if (LineRenderer* path = lineRenderer3.get(); path && n >= 1 && n <= int(materials.size()))
+            path->material = materials[n - 1];
+        drawLine(atLineDepth(ball));
+    } else {
+        setActive(wrongBall, false);
+        if (GameObject* ghost = circle.get())
+            if (auto* ring = ghost->GetComponentInChildren<LineRenderer>()) ring->setEnabled(true);
+        ballCollideFirst = false;
+        setVisible(lineRenderer3, false);
+    }
+}
+
+void CueController::drawLine(const Vec3&) {
+    setActive(wrongBall, false);
+    if (GameObject* ghost = circle.get())
+        if (auto* ring = ghost->GetComponentInChildren<LineRenderer>()) ring->setEnabled(true);
+    GameObject* hit = hitObject.get();
+    LineRenderer* path = lineRenderer3.get();
+    if (!hit || !path) return;
+    const Vec3 h = atLineDepth(hit->transform().position());
+    path->setPosition(0, h);
+    const Vec3 v = h - endPosition;
+    path->setPosition(1, atLineDepth(h + v * (3.f + 0.25f * GameManager::Instance().cueAim)));
+    ballCollideFirst = true;
+    if (GameManager::Instance().showTargetLines) path->setEnabled(true);
+}
+
+void CueController::FixedUpdate() {
+    checkFirstCollision();
+    shotMyTurn();
+}
+
+void CueController::shotMyTurn() {
+    GameManager& gm = GameManager::Instance();
+    if (!gm.opponentActive || gm.stopTimer || !shouldShot || steps < 1 || !isServer) return;
+    Rigidbody* body = rigidbody.get();
+    GameObject* detector = posDetector.get();
+    if (!body || !detector) return;
+
+    shotMyTurnDone = true;
+    for (const auto& ball : gm.balls)
+        if (GameObject* g = ball.get())
+            if (auto* rb = g->GetComponent<Rigidbody>())
+                rb->maxAngularVelocity = kMaxAngularVelocity;
+    body->setVelocity(Vec3::zero());
+
+    const Vec3 ball = transform().position();
+    Vec3 dir = ball - detector->transform().position();
+    dir.z = 0;
+    dir = dir.normalized();
+    const Vec3 strikePoint = ball + trickShotAdd;
+    const Vec3 impulse = dir * float(steps) * (0.03f + 0.001f * float(gm.cuePower + 1));
+    if (ballCollideFirst) gameObject().setLayer(kArmedLayer);
+    initShotPos = ball;
+    circleShotPos = circle ? circle->transform().position() : ball;
+    shotDirection = dir;
+
+    if (!audioSources.empty())
+        if (AudioSource* strike = audioSources.back().get()) {
+            strike->setVolume((std::fabs(impulse.x) + std::fabs(impulse.y) + std::fabs(impulse.z)) /
+                              1.8f);
+            strike->Play();
+        }
+    if (GameControllerScript* screen = gameControllerScript.get()) screen->stopSound();
+
+    body->AddForceAtPosition(impulse, strikePoint);
+
+    ballsInMovement = true;
+    gm.hasCueInHand = false;
+    setActive(targetLine, false);
+    gm.stopTimer = true;
+    dataSent = true;
+    shouldShot = false;
+}
+
+void CueController::checkFirstCollision() {
+    if (!ballCollideFirst || gameObject().layer() != kArmedLayer) return;
+    const Vec3 now = transform().position();
+    const float travelled = distance(initShotPos, now);
+    const auto hit = Physics::SphereCast(initShotPos, radius, shotDirection, travelled, layerMask);
+    if (hit && hit->collider && !hit->collider->isTrigger && hit->gameObject &&
+        hit->gameObject->tag != gameObject().tag) {
+        Log::line("fix pos");
+        transform().setPosition({circleShotPos.x, circleShotPos.y, now.z});
+        gameObject().setLayer(kWhiteBallLayer);
+    } else if (travelled >= planeDistance(initShotPos, circleShotPos)) {
+        // The cue ball reached its first ball on its own: the ball it met has moved on, and
+        // a later sweep along the old line would find some other ball or cushion instead.
+        gameObject().setLayer(kWhiteBallLayer);
+    }
+}
+
+void CueController::changeCueImage(int index) {
+    if (index < 0 || index >= int(cueTextures.size())) return;
+    const auto& picture = cueTextures[index];
+    if (GameObject* cueObject = cue.get())
+        if (auto* sprite = cueObject->GetComponentInChildren<SpriteRenderer>())
+            sprite->sprite = picture;
+    if (GameObject* second = cueSprite.get())
+        if (auto* sprite = second->GetComponentInChildren<SpriteRenderer>())
+            sprite->sprite = picture;
+}
+
+void CueController::setPrizeText() {
+    if (GameObject* label = prizeText.get())
+        if (auto* text = label->GetComponentInChildren<Text>()) text->text = "Practice";
+}

@@ -1,0 +1,207 @@
+#include "scenes/TableObjects.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/render/Renderers.h"
+#include "match/speeduppots.h"
+#include "scenes/art/table.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+/// Table pictures are painted at this many pixels per scene unit.
+constexpr float kPicturePixelsPerUnit = 110.f;
+
+/// Every solid of the table reaches from a little in front of the balls to behind them, and
+/// no farther forward, so a press on a ball finds the ball first.
+constexpr float kSolidFront = -0.15f;
+constexpr float kSolidBack = 0.3f;
+/// Cushion trigger volumes stand this far proud of the rubber.
+constexpr float kTriggerProud = 0.01f;
+/// The rails start this far behind the cushion nose, just under the wood.
+constexpr float kRailDepth = 0.37f;
+constexpr float kRailThickness = 1.0f;
+/// A ball drops once its centre comes this near a pocket's centre (corner, middle): over the
+/// hole, but a ball running along the rail past a middle pocket stays up.
+constexpr float kCornerCapture = 0.26f;
+constexpr float kMiddleCapture = 0.2f;
+/// The cup under each pocket: its walls, its mouth trigger and its floor, by depth (z).
+constexpr float kCupHalf = 0.34f;
+constexpr float kCupTop = 0.3f, kCupBottom = 1.4f;
+constexpr float kMouthTop = 0.5f, kMouthBottom = 0.6f;
+constexpr float kFloorTop = 1.05f;
+constexpr float kWall = 0.1f;
+
+Vec3 at(Vec2 p, float z = 0) { return {p.x, p.y, z}; }
+
+/// A box on `parent`, its centre at `centre` (local), turned `degrees` about the table normal.
+GameObject& box(GameObject& parent, const std::string& name, Vec3 centre, Vec3 size, float degrees,
+                int layer, const std::string& tag, bool trigger,
+                const std::shared_ptr<PhysicMaterial>& material) {
+    GameObject& g = GameObject::Create(name, &parent);
+    g.transform().localPosition = centre;
+    g.transform().localRotation = Quat::euler(0, 0, degrees);
+    g.setLayer(layer);
+    g.tag = tag;
+    auto& c = g.AddComponent<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    if (material) c.setMaterial(material);
+    return g;
+}
+
+/// A solid (and its trigger twin, a hair proud toward the table) whose face toward the table
+/// runs from `a` to `b`, reaching `depth` away from the table.
+void cushionFace(GameObject& parent, const std::string& name, Vec2 a, Vec2 b, Vec2 inward,
+                 float depth) {
+    const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const Vec2 d{b.x - a.x, b.y - a.y};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    const float degrees = std::atan2(d.y, d.x) * 180.f / kPi;
+    const float z = (kSolidFront + kSolidBack) / 2, zSize = kSolidBack - kSolidFront;
+    const auto& m = TableMaterials::get();
+    box(parent, name, at(mid - inward * (depth / 2), z), {length, depth, zSize}, degrees,
+        sceneLayer::kTable, "bumper", false, m.cushion);
+    const float proud = depth + 2 * kTriggerProud;
+    box(parent, name + "Volume", at(mid - inward * (depth / 2 - kTriggerProud), z),
+        {length + 2 * kTriggerProud, proud, zSize}, degrees, sceneLayer::kTrigger, "bumper", true,
+        nullptr);
+}
+
+/// The rubber of one cushion: its nose, then a jaw face at each end angled into the pocket.
+void cushion(GameObject& parent, int index, const art::Cushion& c, float width) {
+    const std::string name = "Cushion" + std::to_string(index + 1);
+    cushionFace(parent, name, c.noseStart, c.noseEnd, c.inward, kRailDepth);
+    auto jaw = [&](Vec2 from, Vec2 to, const char* which) {
+        // The jaw's inward side is the one facing the pocket's mouth, away from the rubber.
+        const Vec2 d{to.x - from.x, to.y - from.y};
+        Vec2 normal{-d.y, d.x};
+        const float n = std::sqrt(normal.x * normal.x + normal.y * normal.y);
+        normal = normal * (1 / n);
+        const Vec2 middle{(c.noseStart.x + c.noseEnd.x) / 2, (c.noseStart.y + c.noseEnd.y) / 2};
+        const Vec2 towardRubber{middle.x - from.x, middle.y - from.y};
+        if (normal.x * towardRubber.x + normal.y * towardRubber.y > 0) normal = normal * -1;
+        cushionFace(parent, name + which, from, to, normal, width / 2);
+    };
+    jaw(c.noseStart, c.backStart, "JawStart");
+    jaw(c.backEnd, c.noseEnd, "JawEnd");
+}
+
+/// The wooden frame around everything, solid from just behind the cushions outward.
+void rails(GameObject& parent, Vec2 nose) {
+    const auto& m = TableMaterials::get();
+    const float z = (kSolidFront + kSolidBack) / 2, zSize = kSolidBack - kSolidFront;
+    const float inner = kRailDepth, t = kRailThickness;
+    const float w = 2 * (nose.x + inner + t), h = 2 * (nose.y + inner + t);
+    box(parent, "RailTop", {0, nose.y + inner + t / 2, z}, {w, t, zSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(parent, "RailBottom", {0, -(nose.y + inner + t / 2), z}, {w, t, zSize}, 0,
+        sceneLayer::kTable, "Untagged", false, m.dead);
+    box(parent, "RailLeft", {-(nose.x + inner + t / 2), 0, z}, {t, h, zSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(parent, "RailRight", {nose.x + inner + t / 2, 0, z}, {t, h, zSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+}
+
+/// One pocket: the trigger that takes a ball over the hole, and the cup below the table
+/// that holds it while it drops (walls, a mouth that hurries object balls down, a floor).
+void pocket(GameObject& parent, int index, const art::Pocket& p) {
+    const auto& m = TableMaterials::get();
+    GameObject& hole = GameObject::Create("Pocket" + std::to_string(index + 1), &parent);
+    hole.transform().localPosition = at(p.centre);
+
+    GameObject& pot = GameObject::Create("Pot" + std::to_string(index + 1), &hole);
+    pot.tag = "Pot" + std::to_string(index + 1);
+    pot.setLayer(sceneLayer::kTrigger);
+    auto& capture = pot.AddComponent<SphereCollider>();
+    capture.radius = (p.corner ? kCornerCapture : kMiddleCapture) - kBallRadius;
+    capture.isTrigger = true;
+
+    const float wallZ = (kCupTop + kCupBottom) / 2, wallSize = kCupBottom - kCupTop;
+    const float span = 2 * kCupHalf + 2 * kWall;
+    const float off = kCupHalf + kWall / 2;
+    box(hole, "CupNorth", {0, off, wallZ}, {span, kWall, wallSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(hole, "CupSouth", {0, -off, wallZ}, {span, kWall, wallSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(hole, "CupEast", {off, 0, wallZ}, {kWall, span, wallSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(hole, "CupWest", {-off, 0, wallZ}, {kWall, span, wallSize}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    box(hole, "CupFloor", {0, 0, kFloorTop + kWall / 2}, {span, span, kWall}, 0, sceneLayer::kTable,
+        "Untagged", false, m.dead);
+    GameObject& mouth = box(hole, "Mouth", {0, 0, (kMouthTop + kMouthBottom) / 2},
+                            {2 * kCupHalf, 2 * kCupHalf, kMouthBottom - kMouthTop}, 0,
+                            sceneLayer::kTrigger, "Untagged", true, nullptr);
+    mouth.AddComponent<speeduppots>();
+}
+
+/// Paints the table's picture the first time the table is shown (only the table in play is
+/// ever shown), keeping it for later visits.
+class TablePicture : public Behaviour {
+public:
+    art::TableLook look;
+    std::string key;
+
+    void Awake() override {
+        static std::map<std::string, std::shared_ptr<Texture>> painted;
+        auto& picture = painted[key];
+        if (!picture) picture = art::tablePicture(look);
+        if (auto* sprite = gameObject().GetComponent<SpriteRenderer>()) sprite->sprite = picture;
+    }
+};
+
+}  // namespace
+
+const TableMaterials& TableMaterials::get() {
+    static const TableMaterials materials = [] {
+        TableMaterials m;
+        m.ball = std::make_shared<PhysicMaterial>(PhysicMaterial{0.05f, 0.05f, 0.95f});
+        m.cushion = std::make_shared<PhysicMaterial>(PhysicMaterial{0.3f, 0.3f, 0.55f});
+        m.dead = std::make_shared<PhysicMaterial>(PhysicMaterial{0.6f, 0.6f, 0.f});
+        return m;
+    }();
+    return materials;
+}
+
+GameObject& buildTable(const TableLayout& layout, const std::string& name) {
+    GameObject& root = GameObject::Create(name);
+    const Vec2 centre = layout.centre();
+    root.transform().localPosition = at(centre);
+
+    art::TableLook look;
+    look.playW = layout.width();
+    look.playH = layout.height();
+    look.ballRadius = kBallRadius;
+    look.pixelsPerUnit = kPicturePixelsPerUnit;
+    look.felt = layout.felt;
+    look.wood = layout.wood;
+    const art::TableGeometry geometry = art::tableGeometry(look);
+
+    GameObject& picture = GameObject::Create("Picture", &root);
+    picture.transform().localPosition = {0, 0, 0.5f};
+    auto& sprite = picture.AddComponent<SpriteRenderer>();
+    sprite.size = {2 * geometry.outerHalf.x, 2 * geometry.outerHalf.y};
+    sprite.sortingLayerName = "Table";
+    auto& painter = picture.AddComponent<TablePicture>();
+    painter.look = look;
+    painter.key = name;
+
+    for (int i = 0; i < 6; ++i)
+        cushion(root, i, geometry.cushions[size_t(i)], geometry.cushionWidth);
+    rails(root, geometry.noseHalf);
+    for (int i = 0; i < 6; ++i) pocket(root, i, geometry.pockets[size_t(i)]);
+
+    for (size_t i = 0; i < layout.rack.size(); ++i) {
+        GameObject& marker = GameObject::Create(std::to_string(i + 1), &root);
+        marker.tag = "ballposition";
+        marker.transform().setPosition(at(layout.rack[i]));
+    }
+    GameObject& cueSpot = GameObject::Create("WhiteBallPos", &root);
+    cueSpot.tag = "WhiteBallPos";
+    cueSpot.transform().setPosition(at(layout.cueBall));
+    return root;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "scenes/Tables.h"
+
+/// Physics layers of the game scene.
+namespace sceneLayer {
+inline constexpr int kTable = 0;        ///< cushions, jaws, rails, pocket cups
+inline constexpr int kTrigger = 2;      ///< pockets, pocket mouths, cushion volumes, hide zone
+inline constexpr int kCueBall = 8;      ///< the cue ball (11 while its tunnelling check is armed)
+inline constexpr int kObjectBall = 10;  ///< object balls; the hide zone puts away what it holds
+inline constexpr int kTube = 12;        ///< the potted-ball tube
+}  // namespace sceneLayer
+
+/// The materials the table's solids and the balls share, tuned together: the engine averages
+/// two materials' bounciness, so a ball (0.95) meets a cushion at 0.75 and a ball at 0.95.
+struct TableMaterials {
+    std::shared_ptr<engine::PhysicMaterial> ball, cushion, dead;
+    static const TableMaterials& get();
+};
+
+/// Builds one table under a new root object named `name`, centred on its playing area: its
+/// picture (painted when the table is first shown), cushions and jaws tagged "bumper" with a
+/// trigger volume over each, the rails, six pockets (trigger volumes "Pot1" to "Pot6" over a
+/// cup that catches the dropped balls, with a `speeduppots` mouth in its throat), and the
+/// rack markers "1" to "N" tagged "ballposition" and the "WhiteBallPos" marker.
+engine::GameObject& buildTable(const TableLayout& layout, const std::string& name);
