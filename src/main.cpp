@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
 #include "engine/render/sdl/SdlFrontend.h"
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
     config.screenWidth = options->width;
     config.screenHeight = options->height;
     config.prefsPath = options->prefsPath.empty() ? engine::defaultPrefsPath() : options->prefsPath;
+    // A save file named on the command line may sit in a folder that does not exist yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(config.prefsPath).parent_path(),
+                                        ignored);
     engine::Runtime rt(config);
 
     registerGame(*options);
