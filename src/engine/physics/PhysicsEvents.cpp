@@ -153,6 +153,8 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
     // A fast ball can cross a trigger between two ticks: the path of each Bullet step counts.
     // One that overlaps at the end of the tick is found by the resting test.
     if (triggers.empty()) return;
+    triggerShapes.clear();
+    for (const Collider::Impl* t : triggers) triggerShapes.push_back(t->worldShape());
     for (Rigidbody::Impl* b : bodies) {
         if (!b->isBall() || !b->dynamic() || !b->awake()) continue;
         const btVector3 from = b->stepStartCenter;
@@ -161,26 +163,32 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
         const btScalar r = b->ballRadius();
         const btVector3 e(r, r, r);
         const btVector3 lo = shapes::minOf(from, to) - e, hi = shapes::maxOf(from, to) + e;
-        for (Collider::Impl* t : triggers) {
-            if (t->body == b || !layersCollide(t->layer, b->layer)) continue;
-            const shapes::WorldShape s = t->worldShape();
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            Collider::Impl& t = *triggers[i];
+            const shapes::WorldShape& s = triggerShapes[i];
+            if (t.body == b || !layersCollide(t.layer, b->layer)) continue;
             if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
-            if (shapes::entersOnTheWay(s, from, to, r)) recordOverlap(*t, *b->parts[0]);
+            if (shapes::entersOnTheWay(s, from, to, r)) recordOverlap(t, *b->parts[0]);
         }
     }
 }
 
 void PhysicsWorld::Impl::recordRestingOverlaps() {
-    for (Collider::Impl* t : triggers) {
-        const shapes::WorldShape ts = t->worldShape();
-        const GameObject& tObject = t->owner.gameObject();
-        for (Collider::Impl* c : colliders) {
+    if (triggers.empty()) return;
+    colliderShapes.clear();
+    for (const Collider::Impl* c : colliders) colliderShapes.push_back(c->worldShape());
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        Collider::Impl& t = *colliders[i];
+        if (!t.trigger) continue;
+        const shapes::WorldShape& ts = colliderShapes[i];
+        for (size_t j = 0; j < colliders.size(); ++j) {
+            Collider::Impl& c = *colliders[j];
             // As in the usual engine, a pair needs a body on at least one side.
-            if (c == t || (!t->body && !c->body)) continue;
-            if (&c->owner.gameObject() == &tObject || !layersCollide(t->layer, c->layer)) continue;
-            const shapes::WorldShape cs = c->worldShape();
+            if (i == j || (!t.body && !c.body) || !layersCollide(t.layer, c.layer)) continue;
+            const shapes::WorldShape& cs = colliderShapes[j];
             if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) continue;
-            if (shapes::overlap(ts, cs)) recordOverlap(*t, *c);
+            if (&c.owner.gameObject() == &t.owner.gameObject()) continue;
+            if (shapes::overlap(ts, cs)) recordOverlap(t, c);
         }
     }
 }

@@ -61,7 +61,7 @@ struct Collider::Impl {
     btTransform objectPose() const;
     shapes::WorldShape worldShape() const { return worldShapeAt(objectPose()); }
     shapes::WorldShape worldShapeAt(const btTransform& objectPose) const;
-    /// The component's sizes, trigger flag or world scale differ from the built shape.
+    /// The component's sizes or its object's world scale differ from the built shape.
     bool outOfDate() const;
     /// Reads the component's sizes and scale into the fields above.
     void measure();
@@ -158,7 +158,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::array<std::uint32_t, 32> layerMasks;  ///< bit j of entry i: layers i and j collide
-    btVector3 gravity{0, 0, 9.81f};            /// into the table, as the scene lies
+    btVector3 gravity{0, 0, 9.81f};            ///< into the table, as the scene lies
     std::vector<Rigidbody::Impl*> bodies;
     std::vector<Collider::Impl*> colliders;
     std::vector<shapes::WorldShape> staticShapes;  ///< solid colliders without a body
@@ -216,8 +216,10 @@ struct PhysicsWorld::Impl {
         btVector3 velocity;
         int layer;
     };
-    std::vector<Ball> balls;  ///< scratch of planStep
+    // Scratch of planStep and of the overlap tests.
+    std::vector<Ball> balls;
     std::vector<Obstacle> obstacles;
+    std::vector<shapes::WorldShape> triggerShapes, colliderShapes;
 
     // Events (PhysicsEvents.cpp).
     void recordContacts();
