@@ -179,7 +179,8 @@ struct PhysicsWorld::Impl {
 
     bool layersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
 
-    // Registration (PhysicsWorld.cpp).
+    // Registration (PhysicsWorld.cpp). Nothing may change while Bullet steps.
+    bool refusedWhileStepping(const char* what) const;
     void addBody(Rigidbody::Impl& b);
     void removeBody(Rigidbody::Impl& b);
     void addCollider(Collider::Impl& c);

@@ -136,6 +136,13 @@ void PhysicsWorld::step(float dt) {
 
 // Registration -------------------------------------------------------------
 
+bool PhysicsWorld::Impl::refusedWhileStepping(const char* what) const {
+    if (!stepping) return false;
+    assert(!"the physics world was changed while it stepped");
+    Log::print("physics: ", what, " while the world steps; ignored");
+    return true;
+}
+
 void PhysicsWorld::Impl::insertBody(Rigidbody::Impl& b) {
     b.body->setUserIndex(b.layer);
     world->addRigidBody(b.body.get());
@@ -169,7 +176,7 @@ void PhysicsWorld::Impl::dropStatic(Collider::Impl& c) {
 }
 
 void PhysicsWorld::Impl::rebuildBody(Rigidbody::Impl& b) {
-    assert(!stepping && "bodies cannot change while the world steps");
+    if (refusedWhileStepping("a body change")) return;
     extractBody(b);
     b.body->setCollisionShape(&b.emptyShape);
     b.compound.reset();
@@ -191,7 +198,7 @@ void PhysicsWorld::Impl::rebuildBody(Rigidbody::Impl& b) {
 }
 
 void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
-    assert(!stepping && "bodies cannot be added while the world steps");
+    if (refusedWhileStepping("adding a body")) return;
     if (b.world) return;
     b.world = this;
     bodies.push_back(&b);
@@ -217,7 +224,7 @@ void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
 }
 
 void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
-    assert(!stepping && "bodies cannot be removed while the world steps");
+    if (refusedWhileStepping("removing a body")) return;
     if (b.world != this) return;
     extractBody(b);
     b.body->setCollisionShape(&b.emptyShape);
@@ -240,7 +247,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
 }
 
 void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
-    assert(!stepping && "colliders cannot be added while the world steps");
+    if (refusedWhileStepping("adding a collider")) return;
     if (c.world) return;
     c.world = this;
     colliders.push_back(&c);
@@ -269,7 +276,7 @@ void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
 }
 
 void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
-    assert(!stepping && "colliders cannot be removed while the world steps");
+    if (refusedWhileStepping("removing a collider")) return;
     if (c.world != this) return;
     forgetPairsOf(c);
     if (Rigidbody::Impl* b = c.body) {
@@ -389,7 +396,7 @@ void PhysicsWorld::Impl::sync() {
 // The tick -----------------------------------------------------------------
 
 void PhysicsWorld::Impl::step(float dt) {
-    assert(!stepping);
+    if (refusedWhileStepping("a step")) return;
     sync();
     stats = {};
     contactEvents.clear();
