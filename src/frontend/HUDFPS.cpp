@@ -1,5 +1,6 @@
 #include "frontend/HUDFPS.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -30,7 +31,8 @@ void HUDFPS::Update() {
     if (dt > 0) accum += Time::timeScale() / dt;
     ++frames;
     if (timeleft > 0) return;
-    const float fps = accum / static_cast<float>(frames);
+    // The colour goes by the figure as shown, so 29.999 reads "30.00" in green.
+    const float fps = std::round(accum / static_cast<float>(frames) * 100.f) / 100.f;
     if (auto* label = gameObject().GetComponent<Text>()) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f FPS", fps);

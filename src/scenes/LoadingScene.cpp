@@ -27,9 +27,10 @@ void buildLoadingScene() {
     ui::picture(canvas, "Hall", menuPictures::hall(), {0.5f, 0.5f}, {0, 0}, {1600, 720});
     ui::picture(canvas, "TitleGlow", menuPictures::glow(), {0.5f, 0.5f}, {0, 90}, {900, 420},
                 Color(1.f, 0.8f, 0.45f, 0.28f));
-    ui::ball(canvas, "CueBall", 0, {0.5f, 0.5f}, {-84, 200}, 74);
-    ui::ball(canvas, "EightBall", 8, {0.5f, 0.5f}, {0, 212}, 74);
-    ui::ball(canvas, "NineBall", 1, {0.5f, 0.5f}, {84, 200}, 74);
+    // Three balls resting on the near end of the table.
+    ui::ball(canvas, "CueBall", 0, {0.5f, 0.5f}, {-150, -282}, 64);
+    ui::ball(canvas, "EightBall", 8, {0.5f, 0.5f}, {60, -296}, 64);
+    ui::ball(canvas, "OneBall", 1, {0.5f, 0.5f}, {132, -270}, 64);
     ui::shadowed(canvas, "Title", "GameTitle", {0.5f, 0.5f}, {0, 80}, {900, 150}, 128,
                  ui::colors::gold);
     ui::localized(canvas, "Subtitle", "GameSubtitle", {0.5f, 0.5f}, {0, -10}, {900, 44}, 30,

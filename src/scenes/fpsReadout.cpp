@@ -9,7 +9,7 @@ using namespace engine;
 void showFpsReadout() {
     GameObject& canvas = menuWidgets::canvas("FpsCanvas", 100);
     GameObject::DontDestroyOnLoad(canvas);
-    Text& text = menuWidgets::label(canvas, "FPS", "", {0.f, 1.f}, {90, -16}, {170, 28}, 20,
+    Text& text = menuWidgets::label(canvas, "FPS", "", {0.f, 0.f}, {90, 64}, {170, 28}, 20,
                                     Color(0, 1, 0), true);
     text.alignment = Text::Align::Left;
     text.gameObject().AddComponent<HUDFPS>();

@@ -22,9 +22,9 @@ constexpr float kButton = 92.f;
 /// left to right again.
 std::vector<Vec2> pathPoints() {
     std::vector<Vec2> points;
-    for (int i = 0; i < 7; ++i) points.push_back({-480.f + i * 160.f, 165.f});
-    for (int i = 0; i < 6; ++i) points.push_back({400.f - i * 160.f, 10.f});
-    for (int i = 0; i < 6; ++i) points.push_back({-400.f + i * 160.f, -145.f});
+    for (int i = 0; i < 7; ++i) points.push_back({-480.f + i * 160.f, 130.f});
+    for (int i = 0; i < 6; ++i) points.push_back({400.f - i * 160.f, -25.f});
+    for (int i = 0; i < 6; ++i) points.push_back({-400.f + i * 160.f, -180.f});
     return points;
 }
 
@@ -38,13 +38,17 @@ Color rowColor(int index) {
 void dots(GameObject& panel, Vec2 from, Vec2 to) {
     const Vec2 d = to - from;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    const int count = int(length / 26.f);
+    const int count = int(length / 20.f);
     for (int i = 1; i < count; ++i) {
         const float t = float(i) / float(count);
         const float gap = (kButton * 0.5f + 8.f) / length;
         if (t < gap || t > 1.f - gap) continue;
-        ui::box(panel, "PathDot", kCentre, {from.x + d.x * t, from.y + d.y * t}, {10, 10},
-                Color(1.f, 0.86f, 0.5f, 0.55f), 5.f);
+        const Vec2 at{from.x + d.x * t, from.y + d.y * t};
+        // Keep clear of the lives badge under the button the path leaves.
+        const bool onBadge = std::abs(at.x - from.x) < 48.f && at.y < from.y &&
+                             at.y > from.y - kButton * 0.5f - 34.f;
+        if (onBadge) continue;
+        ui::box(panel, "PathDot", kCentre, at, {9, 9}, Color(1.f, 0.86f, 0.5f, 0.7f), 4.5f);
     }
 }
 
@@ -94,7 +98,7 @@ GameObject& levelEntry(GameObject& panel, InitMenuScript& menu, int index, Vec2 
 void buildLevelMap(GameObject& canvas, InitMenuScript& menu) {
     GameObject& panel = ui::fullScreen(canvas, "LevelSelectionPanel");
     ui::picture(panel, "Hall", menuPictures::hall(), kCentre, {0, 0}, {1600, 720});
-    ui::box(panel, "Dim", kCentre, {0, 0}, {1600, 720}, Color(0, 0, 0, 0.35f));
+    ui::box(panel, "Dim", kCentre, {0, 0}, {1600, 720}, Color(0, 0, 0, 0.5f));
     ui::shadowed(panel, "Title", "SelectLevel", {0.5f, 1.f}, {0, -46}, {560, 60}, 42,
                  ui::colors::gold);
 
@@ -103,7 +107,7 @@ void buildLevelMap(GameObject& canvas, InitMenuScript& menu) {
     for (int i = 0; i < kLevelCount; ++i)
         menu.levels.push_back(Ref<GameObject>(&levelEntry(panel, menu, i, points[i])));
 
-    ui::localized(panel, "Hint", "LevelMapHint", kCentre, {0, -245}, {700, 34}, 24,
+    ui::localized(panel, "Hint", "LevelMapHint", {0.5f, 1.f}, {0, -92}, {760, 30}, 22,
                   ui::colors::dim);
     ui::button(panel, "BackButton", "Back", kCentre, {-520, -245}, {170, 58}, ui::colors::grey,
                onMenu(menu, [](InitMenuScript& m) { m.OnBackButtonPres(); }), 24);

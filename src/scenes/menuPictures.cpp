@@ -94,27 +94,49 @@ std::shared_ptr<engine::Texture> makeHall() {
         },
         0, int(tableTop - 6.f), kHallW, int(tableTop + 14.f));
 
-    // Lamp shades: dark green domes with a brass rim and a warm glowing underside.
+    // Lamps: a soft cone of light under each, then the shade, a green glass dome with a
+    // brass rim and the glowing bulb showing under it.
     for (float lx : lampsX) {
-        const Vec2 centre{lx, lampY};
+        c.paint(
+            [&](Vec2 p) {
+                const float down = p.y - (lampY + 28.f);
+                if (down <= 0.f) return Rgba{};
+                const float half = 100.f + down * 0.55f;
+                const float across = std::abs(p.x - lx) / half;
+                const float a = 0.10f * smoothstep(1.f, 0.55f, across) * std::exp(-down / 420.f);
+                return Rgba{1.f, 0.86f, 0.56f, a};
+            },
+            int(lx - 420), int(lampY + 28), int(lx + 420), kHallH);
         c.paint(
             [&](Vec2 p) {
                 const float cord = std::abs(p.x - lx) - 1.5f;
-                return withAlpha({0.02f, 0.02f, 0.02f, 1}, coverage(cord) * (p.y < lampY - 40.f));
+                return withAlpha({0.02f, 0.02f, 0.02f, 1}, coverage(cord));
             },
             int(lx - 4), 0, int(lx + 4), int(lampY - 30));
+        const Vec2 shade[] = {{lx - 34.f, lampY - 32.f},
+                              {lx + 34.f, lampY - 32.f},
+                              {lx + 104.f, lampY + 28.f},
+                              {lx - 104.f, lampY + 28.f}};
         c.paint(
             [&](Vec2 p) {
-                const float d = roundBoxDistance(p, centre, {92.f, 34.f}, 30.f);
-                const float shade = 0.5f + 0.5f * (lampY - p.y + 34.f) / 68.f;
-                Rgba col = scaled({0.05f, 0.26f, 0.16f, 1}, 0.5f + shade);
-                if (p.y > lampY + 22.f)
-                    col = {1.f, 0.86f, 0.55f, 1};
-                else if (p.y > lampY + 16.f)
-                    col = {0.82f, 0.64f, 0.28f, 1};
-                return withAlpha(col, coverage(d) * (p.y < lampY + 34.f ? 1.f : 0.f));
+                const float d = std::min(polygonDistance(p, shade, 4),
+                                         circleDistance(p, {lx, lampY - 24.f}, 36.f));
+                const float across = (p.x - lx) / 104.f;
+                const float sheen =
+                    0.55f + 0.6f * std::exp(-(across + 0.35f) * (across + 0.35f) * 9.f);
+                Rgba col = scaled({0.06f, 0.3f, 0.18f, 1}, sheen);
+                if (p.y > lampY + 21.f) col = {0.86f, 0.68f, 0.3f, 1};
+                return withAlpha(col, coverage(d) * (p.y < lampY + 28.f ? 1.f : 0.f));
             },
-            int(lx - 100), int(lampY - 40), int(lx + 100), int(lampY + 40));
+            int(lx - 110), int(lampY - 64), int(lx + 110), int(lampY + 30));
+        c.paint(
+            [&](Vec2 p) {
+                const Vec2 q{(p.x - lx) / 78.f, (p.y - (lampY + 30.f)) / 9.f};
+                const float d = std::sqrt(q.x * q.x + q.y * q.y);
+                return Rgba{1.f, 0.93f, 0.74f,
+                            clamp01(1.2f - d) * (p.y >= lampY + 28.f ? 1.f : 0.f)};
+            },
+            int(lx - 80), int(lampY + 26), int(lx + 80), int(lampY + 42));
     }
 
     // Haze: a vignette toward the corners and the floor.

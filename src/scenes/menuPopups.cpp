@@ -68,7 +68,7 @@ void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins)
     GameObject& more = ui::modal(canvas, "MoreCoinPanel", "FreeCoinsTitle", {580, 380});
     GameObject& moreWindow = *more.transform().parent();
     Image& balance =
-        ui::box(more, "Balance", kCentre, {0, 100}, {260, 46}, Color(0, 0, 0, 0.45f), 23.f);
+        ui::box(more, "Balance", kCentre, {0, 94}, {260, 46}, Color::rgb255(8, 14, 13), 23.f);
     ui::picture(balance.gameObject(), "CoinIcon", art::coinIcon(), {0.f, 0.5f}, {26, 0}, {38, 38});
     coins.CoinNumberTx = Ref<Text>(&ui::label(balance.gameObject(), "CoinNumber", "0", kCentre,
                                               {14, 0}, {180, 40}, 26, ui::colors::gold, true));

@@ -1,4 +1,6 @@
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "scenes/art/cues.h"
 #include "scenes/art/icons.h"
@@ -22,6 +24,16 @@ constexpr Vec2 kCard{570, 108};
 
 /// One cue's card: name, picture, price, and on the right its select control with the buy
 /// control over it, so a cue can be used once it has been bought.
+/// The cues' pictures, made once for the run.
+const std::shared_ptr<Texture>& cuePicture(int cue) {
+    static const std::vector<std::shared_ptr<Texture>> pictures = [] {
+        std::vector<std::shared_ptr<Texture>> all;
+        for (int i = 0; i < kCueCount; ++i) all.push_back(art::cueTexture(i));
+        return all;
+    }();
+    return pictures[cue];
+}
+
 void cueCard(GameObject& panel, InitMenuScript& menu, int cue, Vec2 at) {
     const std::string id = std::to_string(cue);
     ui::box(panel, "CardEdge" + id, kCentre, at, {kCard.x + 4, kCard.y + 4}, ui::colors::cardEdge,
@@ -32,16 +44,16 @@ void cueCard(GameObject& panel, InitMenuScript& menu, int cue, Vec2 at) {
                                ui::colors::gold, true);
     name.alignment = Text::Align::Left;
     ui::box(card, "CueRest", {0.f, 0.5f}, {212, -2}, {404, 22}, Color(1, 1, 1, 0.06f), 11.f);
-    ui::picture(card, "CuePicture", art::cueTexture(cue), {0.f, 0.5f}, {212, -2}, {396, 14});
+    ui::picture(card, "CuePicture", cuePicture(cue), {0.f, 0.5f}, {212, -2}, {396, 14});
 
     ui::picture(card, "CoinIcon", art::coinIcon(), {0.f, 0.5f}, {34, -32}, {28, 28});
     const int price = kCuePrices[cue];
     if (price == 0) {
-        ui::localized(card, "Price", "Free", {0.f, 0.5f}, {110, -32}, {130, 28}, 22,
+        ui::localized(card, "Price", "Free", {0.f, 0.5f}, {122, -32}, {130, 28}, 22,
                       ui::colors::text, true)
             .alignment = Text::Align::Left;
     } else {
-        ui::label(card, "Price", std::to_string(price), {0.f, 0.5f}, {110, -32}, {130, 28}, 22,
+        ui::label(card, "Price", std::to_string(price), {0.f, 0.5f}, {122, -32}, {130, 28}, 22,
                   ui::colors::text, true)
             .alignment = Text::Align::Left;
     }

@@ -152,7 +152,7 @@ GameObject& modal(GameObject& canvas, const std::string& name, const std::string
     auto& backdrop = window.AddComponent<Image>();
     backdrop.color = Color(0, 0, 0, 0.62f);
     box(window, "Edge", {0.5f, 0.5f}, {0, 0}, {size.x + 6, size.y + 6}, colors::cardEdge, 24.f);
-    Image& card = box(window, "Card", {0.5f, 0.5f}, {0, 0}, size, colors::card, 22.f);
+    Image& card = box(window, "Card", {0.5f, 0.5f}, {0, 0}, size, colors::window, 22.f);
     card.raycastTarget = true;
     shadowed(card.gameObject(), "Title", titleKey, {0.5f, 1.f}, {0, -44}, {size.x - 40, 56}, 36,
              colors::gold);

@@ -19,6 +19,7 @@ inline const engine::Color text = engine::Color::rgb255(248, 246, 238);
 inline const engine::Color dim = engine::Color::rgb255(196, 204, 200);
 inline const engine::Color gold = engine::Color::rgb255(255, 204, 72);
 inline const engine::Color card = engine::Color::rgb255(14, 26, 24, 232);
+inline const engine::Color window = engine::Color::rgb255(18, 32, 30);
 inline const engine::Color cardEdge = engine::Color::rgb255(255, 214, 120, 90);
 inline const engine::Color play = engine::Color::rgb255(64, 190, 84);
 inline const engine::Color blue = engine::Color::rgb255(52, 128, 220);

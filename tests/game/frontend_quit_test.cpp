@@ -106,6 +106,7 @@ TEST_F(FrontendQuit, WithoutAHostTheWindowStillWorks) {
 TEST_F(FrontendQuit, TheToastSpeaksChineseOnAChineseDevice) {
     resetRunState();
     registerGameIn("zh");
+    Platform::setActivity(host);
     h.loadScene("Menu");
     backAt(1.f);
     EXPECT_EQ(host->toasts, std::vector<std::string>{"再按一次返回键退出游戏/0"});

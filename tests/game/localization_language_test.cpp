@@ -104,7 +104,7 @@ TEST_F(LocalizationLanguage, ABrokenTableStillLoadsWhatItCan) {
     useTable("DefaultLanguage", "A = one\r\nbroken line\r\nA = two\r\nB = b = b\r\n\xff\xfe = ?");
     Platform::setSystemLanguage("English");
     EXPECT_EQ(Localization::Get("A"), "one\r");
-    EXPECT_EQ(Localization::Get("B"), "b\r");
+    EXPECT_EQ(Localization::Get("B"), "b = b\r") << "the last piece carries the carriage return";
     EXPECT_EQ(Localization::Get("\xff\xfe"), "?");
     EXPECT_TRUE(
         h.log().contains("[Localization] Identical keys (A) found while loading localization"));

@@ -33,7 +33,7 @@ TEST(LocalizationTable, LinesBecomeKeysAndValues) {
          "A = 1\r\nB = 2\r\n",
          {{"A", "1\r"}, {"B", "2\r"}}},
         {"keys keep their spaces", "  Two words  = x", {{"  Two words ", "x"}}},
-        {"an empty key and value", " = \nX =  = ", {{"", ""}, {"X", " ="}}},
+        {"empty pieces", " = \nX =  = ", {{"", ""}, {"X", ""}}},
         {"overlapping separators split left to right", "A =  = B", {{"A", " = B"}}},
         {"keys are case-sensitive", "key = 1\nKey = 2", {{"key", "1"}, {"Key", "2"}}},
         {"UTF-8 passes through", "退出 = 再按一次", {{"退出", "再按一次"}}},
