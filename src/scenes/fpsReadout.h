@@ -1,5 +1,5 @@
 #pragma once
 
-/// Puts the frame-rate readout in the bottom-left corner, above the banner, for the rest of the run
-/// (--fps).
+/// Puts the frame-rate readout in the bottom-left corner, above the banner, for the rest
+/// of the run (--fps).
 void showFpsReadout();
