@@ -199,9 +199,10 @@ TEST(CoreLifecycle, PhysicsTicksRunAtFiftyPerGameSecond) {
     auto& counter = GameObject::Create("c").AddComponent<TickCounter>();
     h.runFor(2.0f);
     EXPECT_NEAR(counter.ticks, 100, 1);
+    // At half speed a real second of frames is half a game second: half the ticks.
     Time::setTimeScale(0.5f);
     counter.ticks = 0;
-    h.runFor(1.0f);
+    h.step(60);
     EXPECT_NEAR(counter.ticks, 25, 1);
 }
 
