@@ -52,7 +52,6 @@ GameSdkQuarn& GameSdkQuarn::instance() {
 void GameSdkQuarn::Awake() {
     _instance = this;
     StartCoroutine(initSequence(5.f));
-    m_androidObj = engine::Platform::currentActivity();
 }
 
 engine::Coroutine GameSdkQuarn::initSequence(float seconds) {
@@ -61,7 +60,10 @@ engine::Coroutine GameSdkQuarn::initSequence(float seconds) {
 }
 
 void GameSdkQuarn::callHost(const std::string& method, const std::vector<engine::BoxedArg>& args) {
-    if (m_androidObj) m_androidObj->call(method, args);
+    // The activity is asked for at every call rather than kept from the bridge's creation:
+    // the host may replace it during the run (a recreated activity does), and a kept one
+    // would then point at an activity that is gone.
+    if (engine::HostActivity* host = engine::Platform::currentActivity()) host->call(method, args);
 }
 
 void GameSdkQuarn::initGameSdk() {

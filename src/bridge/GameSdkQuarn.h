@@ -73,8 +73,6 @@ private:
     void callHost(const std::string& method, const std::vector<engine::BoxedArg>& args = {});
 
     static engine::Ref<GameSdkQuarn> _instance;
-    /// The runtime keeps the activity for the whole run; none without a native host.
-    engine::HostActivity* m_androidObj = nullptr;
     bool _isInitSdk = false;
     std::function<void()> _videoCallback;
 };

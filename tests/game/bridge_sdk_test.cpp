@@ -210,6 +210,18 @@ TEST_F(BridgeSdk, WithoutAHostEveryOperationOnlyLogs) {
     EXPECT_TRUE(host->calls.empty());
 }
 
+TEST_F(BridgeSdk, CallsGoToTheActivityOfTheMomentEvenAfterItWasReplaced) {
+    GameSdkQuarn::instance().showBanner();
+    auto replacement = std::make_shared<RecordingHost>();
+    Platform::setActivity(replacement);
+    host.reset();  // the first activity is gone
+    GameSdkQuarn::instance().hideBanner();
+    EXPECT_EQ(replacement->calls, Calls{"hideBanner()"});
+    Platform::setActivity(nullptr);
+    GameSdkQuarn::instance().showBanner();
+    EXPECT_EQ(replacement->calls, Calls{"hideBanner()"});
+}
+
 TEST_F(BridgeSdk, ABridgeWhoseObjectWasDestroyedIsReplaced) {
     GameSdkQuarn& first = GameSdkQuarn::instance();
     GameObject::Destroy(&first.gameObject());
