@@ -1,5 +1,8 @@
 #include "scenes/GameSetup.h"
 
+#include <memory>
+
+#include "bridge/DesktopHost.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefsStore.h"
@@ -11,6 +14,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MenuScene.h"
+#include "scenes/SdkTestScene.h"
 #include "scenes/fpsReadout.h"
 
 using namespace engine;
@@ -43,6 +47,8 @@ void registerGame(const LaunchOptions& options) {
     registerLoadingScene();
     registerMenuScene();
     registerGameScene();
+    registerSdkTestScene();
+    if (!options.noAds) Platform::setActivity(std::make_shared<DesktopHost>());
     if (options.fps) showFpsReadout();
 }
 
