@@ -63,12 +63,12 @@ Animator& buildMoreGamesDrawer(GameObject& panel, ADManager& ads, Vec2 above) {
             if (ADManager* a = target.get()) (a->*op)();
         };
     };
-    GameObject& box = card.gameObject();
-    ui::button(box, "RateButton", "RateGame", kCentre, {0, 62}, {220, 50}, ui::colors::purple,
+    GameObject& content = card.gameObject();
+    ui::button(content, "RateButton", "RateGame", kCentre, {0, 62}, {220, 50}, ui::colors::purple,
                call(&ADManager::ReteGame), 22);
-    ui::button(box, "RankButton", "Ranking", kCentre, {0, 2}, {220, 50}, ui::colors::purple,
+    ui::button(content, "RankButton", "Ranking", kCentre, {0, 2}, {220, 50}, ui::colors::purple,
                call(&ADManager::GameRank), 22);
-    ui::button(box, "StoreButton", "MoreGamesStore", kCentre, {0, -58}, {220, 50},
+    ui::button(content, "StoreButton", "MoreGamesStore", kCentre, {0, -58}, {220, 50},
                ui::colors::purple, call(&ADManager::MoreGame), 22);
     card.gameObject().SetActive(false);
 

@@ -160,9 +160,9 @@ TEST_F(LocalizationLanguage, BothTablesHoldTheSameKeysAndEveryKeyOfTheScenes) {
     EXPECT_TRUE(english.count("ExitGame"));
     EXPECT_TRUE(english.count("FilePath"));
 
-    // Every label the launch screen and the menu ask for.
+    // Every label the scenes ask for.
     frontend_support::registerGameIn("default");
-    for (const char* scene : {"Loading", "Menu"}) {
+    for (const char* scene : {"Loading", "Menu", "GameScene"}) {
         h.loadScene(scene);
         for (const auto& o : h.rt().objects())
             if (auto* localize = o->GetComponent<Localize>())
