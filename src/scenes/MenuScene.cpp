@@ -111,7 +111,7 @@ GameObject& buildMainPanel(GameObject& canvas, InitMenuScript& menu, GameObject&
                ui::colors::purple, onMenu(menu, [](InitMenuScript& m) { m.OnMoreGameOn(); }));
     ui::button(panel, "QuitButton", "Quit", kCentre, {0, -245}, {200, 58}, ui::colors::red,
                onMenu(menu, [](InitMenuScript& m) { m.OnQuit(); }), 24);
-    menu.MoreGames = Ref<Animator>(&buildMoreGamesDrawer(panel, ads, {290, 40}));
+    menu.MoreGames = Ref<Animator>(&buildMoreGamesDrawer(panel, ads, {425, 30}));
     return panel;
 }
 
