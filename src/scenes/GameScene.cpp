@@ -51,11 +51,12 @@ constexpr Vec3 kGravity{0, 0, 30.f};
 /// aim finely, fast ones swing the cue round.
 constexpr float kAxisScale = 0.1f;
 
-// Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s; the drag
-// lets it run about three lengths of the big table, a strength-5 shot about a third of
-// one, and a broken rack settles within ten seconds.
+// Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s. The drag
+// (exponential, so a ball runs its speed over the drag) lets it run 37 units, about three
+// lengths of the big table with the speed its cushions take, a strength-5 shot about a
+// third of one, and a broken rack settles within ten seconds.
 constexpr float kBallMass = 0.04f;
-constexpr float kBallDrag = 1.25f;
+constexpr float kBallDrag = 1.05f;
 constexpr float kBallAngularDrag = 2.f;
 constexpr int kObjectBallCount = 15;
 
@@ -158,9 +159,10 @@ void ballBody(GameObject& ball, std::shared_ptr<Texture> picture, const Assets& 
     mesh.overlay = assets.highlight;
 }
 
-/// What potted balls are made of in the tube: they neither bounce nor slide.
+/// What potted balls and their tube are made of: dead, and smooth, so that the balls slide
+/// down and settle against each other instead of rolling on, rubbing, for ever.
 std::shared_ptr<PhysicMaterial> pottedMaterial() {
-    static const auto material = std::make_shared<PhysicMaterial>(PhysicMaterial{0.6f, 0.6f, 0});
+    static const auto material = std::make_shared<PhysicMaterial>(PhysicMaterial{0, 0, 0});
     return material;
 }
 
@@ -251,7 +253,7 @@ AnimationClip slide(Vec3 from, Vec3 to, float seconds) {
 ShotPowerScript& buildPowerBar(const Assets& assets, const CueParts& cue,
                                GameObject*& knobPicture) {
     constexpr Vec3 rest{-6.95f, -0.6f, -1.f};
-    constexpr Vec3 away{-8.4f, -0.6f, -1.f};
+    constexpr Vec3 away{-9.3f, -0.6f, -1.f};
     constexpr float height = 4.7f, width = 0.62f;
     constexpr float knobRest = 2.0f, knobFullest = -1.95f;
 
@@ -380,11 +382,17 @@ void buildGameScene() {
     GameObject& tutorial = buildTable(tutorialLayout, "TutorialTable");
 
     // The first table's cue ball and aim: the match controller puts the cue ball on the
-    // marker of the table it shows; the cue starts aimed at the first rack ball.
+    // marker of the table it shows; the cue starts aimed at the nearest rack ball.
     const TableLayout first = chosenTable(layouts, tutorialLayout);
-    const Vec2 toRack = first.rack.empty() ? Vec2{1, 0}
-                                           : Vec2{first.rack[0].x - first.cueBall.x,
-                                                  first.rack[0].y - first.cueBall.y};
+    Vec2 toRack{1, 0};
+    float nearest = 1e9f;
+    for (Vec2 ball : first.rack) {
+        const Vec2 d{ball.x - first.cueBall.x, ball.y - first.cueBall.y};
+        if (d.x * d.x + d.y * d.y < nearest) {
+            nearest = d.x * d.x + d.y * d.y;
+            toRack = d;
+        }
+    }
     const float aimDegrees = std::atan2(toRack.y, toRack.x) * 180.f / kPi;
 
     GameObject& white = object("WhiteBall", nullptr, {first.cueBall.x, first.cueBall.y, 0});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "engine/render/Renderers.h"
 #include "match/speeduppots.h"
@@ -140,15 +141,18 @@ void pocket(GameObject& parent, int index, const art::Pocket& p) {
 }
 
 /// Paints the table's picture the first time the table is shown (only the table in play is
-/// ever shown), keeping it for later visits.
+/// ever shown), keeping it for later tables that look the same.
 class TablePicture : public Behaviour {
 public:
     art::TableLook look;
-    std::string key;
 
     void Awake() override {
         static std::map<std::string, std::shared_ptr<Texture>> painted;
-        auto& picture = painted[key];
+        std::ostringstream key;
+        for (float v : {look.playW, look.playH, look.felt.r, look.felt.g, look.felt.b, look.wood.r,
+                        look.wood.g, look.wood.b})
+            key << v << ' ';
+        auto& picture = painted[key.str()];
         if (!picture) picture = art::tablePicture(look);
         if (auto* sprite = gameObject().GetComponent<SpriteRenderer>()) sprite->sprite = picture;
     }
@@ -188,7 +192,6 @@ GameObject& buildTable(const TableLayout& layout, const std::string& name) {
     sprite.sortingLayerName = "Table";
     auto& painter = picture.AddComponent<TablePicture>();
     painter.look = look;
-    painter.key = name;
 
     for (int i = 0; i < 6; ++i)
         cushion(root, i, geometry.cushions[size_t(i)], geometry.cushionWidth);

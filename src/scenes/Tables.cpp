@@ -16,7 +16,7 @@ namespace {
 
 /// Rack balls sit this far apart, centre to centre: touching, with a hair of air so the
 /// physics starts them apart.
-constexpr float kRackSpacing = 2 * kBallRadius + 0.002f;
+constexpr float kRackSpacing = 2 * kBallRadius;
 /// The cue ball's start keeps at least the ball-in-hand clearance from the rack.
 constexpr float kCueBallClearance = 0.38f;
 constexpr int kTutorialArea = 0;
@@ -134,7 +134,7 @@ void checkPlacement(const TableLayout& t) {
         if (distance(t.rack[i], t.cueBall) < kCueBallClearance)
             throw BadTable{ball + " is too close to the cue ball"};
         for (size_t j = 0; j < i; ++j)
-            if (distance(t.rack[i], t.rack[j]) < 2 * kBallRadius)
+            if (distance(t.rack[i], t.rack[j]) < 2 * kBallRadius - 1e-4f)
                 throw BadTable{ball + " overlaps ball " + std::to_string(j + 1)};
     }
 }
@@ -199,6 +199,7 @@ std::optional<TableLayout> parseTable(const std::string& text, TableLayout area,
     try {
         if (!j.is_object()) throw BadTable{"the file must hold one JSON object"};
         TableLayout t = area;
+        t.rack.clear();
         t.name = j.value("name", "");
         if (j.contains("felt")) t.felt = colour(j["felt"], "\"felt\"");
         if (j.contains("wood")) t.wood = colour(j["wood"], "\"wood\"");

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/resources/Resources.h"
+#include "game/shot_support.h"
+#include "match/placementLimits.h"
+#include "screen/GameControllerScript.h"
+
+using namespace engine;
+
+namespace {
+
+void expectPlayable(const TableLayout& t, const std::string& which) {
+    SCOPED_TRACE(which);
+    ASSERT_GE(t.rack.size(), 1u);
+    ASSERT_LE(t.rack.size(), 15u);
+    auto inside = [&](Vec2 p) {
+        return p.x >= t.xMin - 1e-4f && p.x <= t.xMax + 1e-4f && p.y >= t.yMin - 1e-4f &&
+               p.y <= t.yMax + 1e-4f;
+    };
+    EXPECT_TRUE(inside(t.cueBall));
+    for (size_t i = 0; i < t.rack.size(); ++i) {
+        EXPECT_TRUE(inside(t.rack[i])) << "ball " << i + 1;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GE(std::hypot(t.rack[i].x - t.rack[j].x, t.rack[i].y - t.rack[j].y),
+                      2 * kBallRadius - 1e-3f);
+    }
+}
+
+/// A resources folder holding one table file with `text`, for as long as it lives.
+class TableFolder {
+public:
+    explicit TableFolder(const std::string& text) {
+        std::filesystem::create_directories(dir_ / "tables");
+        std::ofstream(dir_ / "tables" / "table1.json") << text;
+        Resources::setFolder(dir_);
+    }
+    ~TableFolder() {
+        Resources::setFolder(CUSHION_RESOURCES_DIR);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("shot_tables_" + std::to_string(::getpid()));
+};
+
+}  // namespace
+
+TEST(ShotTables, EveryTableFileLoadsOnItsPlacementLimits) {
+    LogCapture log;
+    Resources::setFolder(CUSHION_RESOURCES_DIR);
+    int ballsOnLaterTables = 0, ballsOnEarlyTables = 0;
+    for (int n = 0; n < kTableCount; ++n) {
+        const TableLayout t = loadTable(n);
+        expectPlayable(t, "table " + std::to_string(n));
+        const auto limits = placementLimits(n);
+        ASSERT_TRUE(limits);
+        EXPECT_FLOAT_EQ(t.xMin, limits->xMin);
+        EXPECT_FLOAT_EQ(t.xMax, limits->xMax);
+        EXPECT_FLOAT_EQ(t.yMin, limits->yMin);
+        EXPECT_FLOAT_EQ(t.yMax, limits->yMax);
+        (n <= 5 ? ballsOnEarlyTables : ballsOnLaterTables) += int(t.rack.size());
+    }
+    expectPlayable(loadTutorialTable(), "tutorial");
+    EXPECT_LE(loadTutorialTable().rack.size(), 2u);
+    EXPECT_FALSE(log.contains("Table ")) << "no table fell back to the built-in one";
+    // Later levels are harder: fuller racks.
+    EXPECT_GT(ballsOnLaterTables / 14.f, ballsOnEarlyTables / 6.f);
+}
+
+TEST(ShotTables, AnUnusableTableFileIsReportedAndReplaced) {
+    const TableLayout area = loadTable(1);
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{ not json", "not valid JSON"},
+        {"[1, 2]", "one JSON object"},
+        {R"({"cueBall": [-2, 0]})", "\"rack\" must be a list"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "star", "at": [0, 0]}]})",
+         "unknown rack shape"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "triangle", "rows": 16, "at": [0, 0]}]})",
+         "from 1 to 15"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "triangle", "rows": 6, "at": [0, 0]}]})",
+         "more than 15"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "points", "at": [0, 0], "points": [[9, 0]]}]})",
+         "ball 1 lies outside"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "points", "at": [0, 0], "points": [[0, 0], [0.2, 0]]}]})",
+         "ball 2 overlaps ball 1"},
+        {R"({"cueBall": [0.1, 0], "rack": [{"shape": "triangle", "rows": 2, "at": [0, 0]}]})",
+         "too close to the cue ball"},
+        {R"({"cueBall": [-2, 0], "rack": [{"shape": "cluster", "count": 10, "at": [0, 0]},
+                                        {"shape": "cluster", "count": 6, "at": [3, 0]}]})",
+         "more than 15"},
+        {R"({"felt": [300, 0, 0], "cueBall": [-2, 0], "rack": []})", "\"felt\""},
+        {R"({"cueBall": "left", "rack": []})", "\"cueBall\" must be [x, y]"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseTable(c.text, area, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+    }
+
+    TableFolder folder("{ \"rack\": [ oops");
+    LogCapture log;
+    const TableLayout fallback = loadTable(1);
+    EXPECT_TRUE(
+        log.contains("Table tables/table1: not valid JSON; playing a plain triangle instead"));
+    EXPECT_EQ(fallback.rack.size(), 15u);
+    expectPlayable(fallback, "built-in");
+    loadTable(2);
+    EXPECT_TRUE(log.contains("Table tables/table2: the file is missing"));
+}
+
+TEST(ShotTables, ABrokenTableStillPlays) {
+    TableFolder folder("{]");
+    shot::Table t(1, 1000, folder.path());
+    EXPECT_EQ(t.objectBalls().size(), 15u);
+    EXPECT_TRUE(t.h.log().contains("not valid JSON"));
+    t.shoot(30);
+    EXPECT_TRUE(t.waitForRest());
+}
+
+TEST(ShotTables, TheSceneBuildsTheChosenTableWithItsMarkersPocketsAndCushions) {
+    for (int level : {4, 12}) {
+        SCOPED_TRACE(level);
+        shot::Table t(level);
+        const TableLayout& layout = t.layout();
+        GameControllerScript& gc = *GameControllerScript::gameController.get();
+        EXPECT_EQ(gc.Positions.size(), layout.rack.size());
+        EXPECT_EQ(t.objectBalls().size(), layout.rack.size());
+        for (size_t i = 0; i < layout.rack.size(); ++i) {
+            GameObject& ball = t.ball(int(i) + 1);
+            EXPECT_NEAR(ball.transform().position().x, layout.rack[i].x, 1e-4);
+            EXPECT_NEAR(ball.transform().position().y, layout.rack[i].y, 1e-4);
+            EXPECT_EQ(ball.tag, "Ball");
+            EXPECT_EQ(ball.layer(), 10);
+        }
+        EXPECT_EQ(t.cueBall().layer(), 8);
+        for (size_t n = 0; n < gc.tables.size(); ++n)
+            EXPECT_EQ(gc.tables[n]->activeSelf(), int(n) == level);
+        ASSERT_EQ(t.pockets().size(), 6u);
+
+        // Swept from the middle, a ball meets every cushion with its centre on the limits.
+        const Vec2 c = layout.centre();
+        const Vec3 from{c.x, c.y, 0};
+        const std::uint32_t cushions = 1u << 0;
+        struct Ray {
+            Vec3 dir;
+            float expected;
+        };
+        const float lean = 0.3f;  // off the middle, clear of a middle pocket
+        for (const Ray r :
+             {Ray{{1, 0, 0}, layout.xMax - c.x}, Ray{{-1, 0, 0}, c.x - layout.xMin},
+              Ray{{0, 1, 0}, layout.yMax - c.y}, Ray{{0, -1, 0}, c.y - layout.yMin}}) {
+            const Vec3 start = from + Vec3{r.dir.y, r.dir.x, 0} * lean;
+            const auto hit = Physics::SphereCast(start, kBallRadius, r.dir, 20.f, cushions,
+                                                 QueryTriggers::Ignore);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->gameObject->tag, "bumper");
+            EXPECT_NEAR(hit->distance, r.expected, 1e-3);
+        }
+    }
+}
+
+TEST(ShotTables, NarrowTablesHaveTheirMiddlePocketsOnTheLongSides) {
+    shot::Table t(4);
+    const auto pockets = t.pockets();
+    const Vec2 c = t.layout().centre();
+    int onSides = 0;
+    for (Vec2 p : pockets)
+        if (std::fabs(p.y - c.y) < 1e-3f && std::fabs(p.x - c.x) > t.layout().width() / 2)
+            ++onSides;
+    EXPECT_EQ(onSides, 2);
+}
