@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
@@ -90,7 +91,10 @@ void buildTable() {
     addText(canvas, "Level 3", {1160, 680});
 }
 
-void BM_TableFrame(benchmark::State& state) {
+/// One frame of the table drawn by the software renderer at 1280 x 720. With `rolling`
+/// every ball turns a little each frame, so each is shaded afresh (a break); otherwise the
+/// balls are at rest and their pictures are reused (aiming).
+void drawTableFrames(benchmark::State& state, bool rolling) {
     Log::setEcho(false);
     Runtime::Config config;
     config.screenWidth = kWidth;
@@ -98,10 +102,32 @@ void BM_TableFrame(benchmark::State& state) {
     Runtime rt(config);
     buildTable();
     rt.frame(1.f / 60.f);
+    std::vector<GameObject*> balls;
+    for (const auto& o : rt.objects())
+        if (o->name == "Ball") balls.push_back(o.get());
     sdl::OffscreenRenderer out(kWidth, kHeight);
     out.render();  // uploads every picture once, as the first frame of a level does
-    for (auto _ : state) out.render();
+    float turn = 0;
+    for (auto _ : state) {
+        if (rolling) {
+            turn += 3.f;
+            for (GameObject* b : balls)
+                b->transform().localRotation =
+                    b->transform().localRotation * Quat::euler(turn, 0, 0);
+        }
+        out.render();
+    }
 }
-BENCHMARK(BM_TableFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_TableFrameAtRest(benchmark::State& state) { drawTableFrames(state, false); }
+void BM_TableFrameRolling(benchmark::State& state) { drawTableFrames(state, true); }
+BENCHMARK(BM_TableFrameAtRest)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableFrameRolling)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_P(RenderDrawOrder, DecidesWhichSpriteCovers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderDrawOrder,
+    RenderCases, RenderDrawOrder,
     ::testing::Values(
         OrderCase{"later layer wins over order and depth", "Back", 9, -5, "Front", 0, 5, true},
         OrderCase{"unknown layer sorts as Default", "Back", 0, 0, "Nowhere", 0, 0, true},
@@ -185,6 +185,26 @@ TEST_F(RenderScene, SpriteTurnsScalesAndTintsWithItsObject) {
     EXPECT_TRUE(close(pixel({0, -1.8f, 0}), {0, 128, 255})) << pixel({0, -1.8f, 0});
     EXPECT_EQ(pixel({1.0f, 0, 0}), rgb(kBackground));
     EXPECT_EQ(pixel({0, 2.3f, 0}), rgb(kBackground));
+}
+
+TEST_F(RenderScene, SpriteMirrorsByFlipOrNegativeScale) {
+    auto picture = Texture::make("halves", 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture->at(x, y) = x < 4 ? packRGBA(255, 0, 0) : packRGBA(0, 0, 255);
+    GameObject& g = GameObject::Create("sprite");
+    auto& s = g.AddComponent<SpriteRenderer>();
+    s.sprite = picture;
+    s.size = {4, 2};
+    draw();
+    EXPECT_TRUE(reddish(pixel({-1, 0, 0})) && bluish(pixel({1, 0, 0})));
+    s.flipX = true;
+    draw();
+    EXPECT_TRUE(bluish(pixel({-1, 0, 0})) && reddish(pixel({1, 0, 0})));
+    // A negative scale mirrors too, and undoes the flip.
+    g.transform().localScale = {-1, 1, 1};
+    draw();
+    EXPECT_TRUE(reddish(pixel({-1, 0, 0})) && bluish(pixel({1, 0, 0})));
 }
 
 TEST_F(RenderScene, QuadRepeatsItsPictureByTextureScaleAndOffset) {

@@ -107,7 +107,7 @@ TEST_P(RenderTextAlign, PlacesTheLineInItsBox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderTextAlign,
+INSTANTIATE_TEST_SUITE_P(RenderCases, RenderTextAlign,
                          ::testing::Values(AlignCase{Text::Align::Left, 120, -1},
                                            AlignCase{Text::Align::Right, -1, 519},
                                            AlignCase{Text::Align::Center, -1, -1}));
@@ -154,7 +154,7 @@ TEST_P(RenderRadialFill, CoversItsShareOfTheShapeClockwiseFromTheTop) {
     EXPECT_EQ(onRay(c.fill + (1 - c.fill) * 0.5f), kBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderRadialFill,
+INSTANTIATE_TEST_SUITE_P(RenderCases, RenderRadialFill,
                          ::testing::Values(FillCase{0.3f, true}, FillCase{0.1f, true},
                                            FillCase{0.75f, true}, FillCase{0.25f, false},
                                            FillCase{0.5f, false}));

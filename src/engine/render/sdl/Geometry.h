@@ -31,34 +31,10 @@ struct Triangles {
 SDL_Color toSdl(const Color& c);
 inline SDL_Vertex vertex(SDL_FPoint p, SDL_Color c, SDL_FPoint uv = {0, 0}) { return {p, c, uv}; }
 
-/// A ball seen by the camera: a disc of `radius` pixels showing the half of a sphere turned
-/// by `rotation` that faces the viewer, lit from the top left. Texture coordinates address a
-/// surface picture laid out as `ballTexture` documents it, repeated twice side by side (so
-/// triangles across the picture's left and right edges need no wrapping).
-struct SphereLook {
-    SDL_FPoint centre;
-    float radius;
-    Quat rotation;
-    Color tint;
-    /// 0: flat colour; 1: full Lambert shading from the top-left light.
-    float shading = 1.f;
-};
-void addSphere(Triangles& out, const SphereLook& look);
-
 /// A polyline `width` pixels wide with soft edges, round outer joins and, when `loop`, a
 /// closing segment from the last point to the first.
 void addPolyline(Triangles& out, const std::vector<SDL_FPoint>& points, float width,
                  SDL_Color color, bool loop);
-
-/// The outline of `r` with corners rounded by `radius` pixels (clamped to half the shorter
-/// side), clockwise on screen from the middle of the top edge back to it.
-std::vector<SDL_FPoint> roundedRectOutline(const SDL_FRect& r, float radius);
-
-/// Fills a closed `outline` (as `roundedRectOutline` makes) as a fan around `r`'s centre, up
-/// to the clockwise sweep from 12 o'clock that covers `fill` (0 to 1) of a full turn, with a
-/// soft rim along the outline. Texture coordinates are the point's place in `r`.
-void addFan(Triangles& out, const std::vector<SDL_FPoint>& outline, const SDL_FRect& r,
-            SDL_Color color, float fill);
 
 /// The parallelogram with corner `origin` and sides `du`, `dv` in pixels, showing the texture
 /// window [u0, u0 + su] x [v0, v0 + sv] (texture units, v up from the picture's bottom) with the

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/sdl/Resample.h"
 
 namespace engine::sdl {
 
@@ -15,8 +16,8 @@ bool OffscreenRenderer::create(int width, int height) {
         Log::print("render: offscreen picture of ", width, "x", height, " pixels refused");
         return false;
     }
-    // ABGR8888 keeps each pixel as the engine packs its textures.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    // ARGB8888: the order SDL's software blitters are quickest with.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
         Log::print("render: no offscreen renderer: ", SDL_GetError());
@@ -50,7 +51,8 @@ std::uint32_t OffscreenRenderer::pixel(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
     const auto* row =
         static_cast<const std::uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch;
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
+    const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return toArgb(argb);  // the same swap of red and blue turns it back
 }
 
 bool OffscreenRenderer::writePng(const std::string& path) const {

@@ -16,15 +16,27 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kPressedShade = 0.72f;
 /// Lambert shading of a ball that also has a highlight picture (which carries most of it).
 constexpr float kShadingUnderOverlay = 0.35f;
+/// Pictures wider or taller than this many pixels are stretched by SDL instead of painted.
+constexpr int kLargestPainted = 4096;
 
 Color tinted(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-void setTint(SDL_Texture* texture, const Color& tint) {
+/// Tints an upload for one draw; opaque pictures drawn opaque skip blending.
+void prepare(const Upload& up, const Color& tint) {
     const SDL_Color c = toSdl(tint);
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureColorMod(up.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(up.texture, c.a);
+    SDL_SetTextureBlendMode(up.texture,
+                            up.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+/// The whole pixels a rectangle covers, its edges rounded to the nearest pixel boundary.
+SDL_Rect snapped(const SDL_FRect& r) {
+    const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+    const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
+    return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
 }
 
 /// True when `q` turns only about the view axis; `degrees` is then that angle.
@@ -44,7 +56,11 @@ struct DrawItem {
 }  // namespace
 
 Painter::Painter(SDL_Renderer* target)
-    : target_(target), textures_(target), texts_(target, CUSHION_FONT_PATH) {}
+    : target_(target),
+      textures_(target),
+      texts_(target, CUSHION_FONT_PATH),
+      balls_(target, textures_),
+      flats_(target) {}
 
 void Painter::draw() {
     Runtime& rt = Runtime::current();
@@ -65,10 +81,18 @@ void Painter::draw() {
     drawInterface(float(rt.screenHeight()));
     textures_.endFrame();
     texts_.endFrame();
+    balls_.endFrame();
+    flats_.endFrame();
 }
 
 void Painter::flush(SDL_Texture* texture) {
     if (triangles_.empty()) return;
+    // Triangles carry their tint and soft edges in their vertices.
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
     SDL_RenderGeometry(target_, texture, triangles_.vertices.data(),
                        int(triangles_.vertices.size()), nullptr, 0);
     triangles_.clear();
@@ -102,46 +126,76 @@ void Painter::drawScene(const View& view) {
 }
 
 void Painter::drawSprite(SpriteRenderer& sprite, const View& view) {
-    drawPicture(sprite.transform(), sprite.size, sprite.sprite, sprite.color, sprite.flipX, view);
+    drawPicture(sprite, sprite.size, sprite.sprite, sprite.color, sprite.flipX, view);
 }
 
-void Painter::drawPicture(const Transform& transform, Vec2 size,
-                          const std::shared_ptr<Texture>& picture, const Color& tint, bool flipX,
-                          const View& view) {
+void Painter::drawPicture(Renderer& owner, Vec2 size, const std::shared_ptr<Texture>& picture,
+                          const Color& tint, bool flipX, const View& view) {
+    const Transform& transform = owner.transform();
     const Vec3 scale = transform.lossyScale();
     const float width = std::fabs(size.x * scale.x) * view.pixelsPerUnit;
     const float height = std::fabs(size.y * scale.y) * view.pixelsPerUnit;
     if (width < 0.01f || height < 0.01f || tint.a <= 0.f) return;
 
-    // Pictures turned only in the table's plane go through SDL's own copy, which filters
-    // them (smooth when scaled or turned); the padded upload softens their edges.
     float degrees = 0;
-    if (picture && onlyTurnsAboutZ(transform.rotation(), degrees)) {
-        const Upload* up = textures_.get(picture, Layout::Padded, width);
-        if (!up) return;
-        const float padX = width / float(up->width) * up->pad;
-        const float padY = height / float(up->height) * up->pad;
+    if (onlyTurnsAboutZ(transform.rotation(), degrees)) {
         const SDL_FPoint c = view.toPixels(transform.position());
-        const SDL_FRect dst{c.x - width * 0.5f - padX, c.y - height * 0.5f - padY, width + 2 * padX,
-                            height + 2 * padY};
         const bool mirrorX = flipX != (scale.x * size.x < 0);
         const bool mirrorY = scale.y * size.y < 0;
-        const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-        setTint(up->texture, tint);
-        SDL_RenderCopyExF(target_, up->texture, nullptr, &dst, -degrees, nullptr,
-                          SDL_RendererFlip(flip));
-        return;
+        // Unturned pictures are painted at their size and copied; turned ones are filtered by
+        // SDL from the padded upload, whose transparent border softens their edges.
+        const bool unturned = std::fabs(std::remainder(degrees, 360.f)) < 0.01f;
+        if (unturned && width <= kLargestPainted && height <= kLargestPainted) {
+            const SDL_Rect dst = snapped({c.x - width * 0.5f, c.y - height * 0.5f, width, height});
+            drawFlat(owner, dst, picture, tint, 0, 1, mirrorX, mirrorY);
+            return;
+        }
+        if (picture) {
+            const Upload* up = textures_.get(picture, Layout::Padded, width);
+            if (!up) return;
+            const float padX = width / float(up->width) * up->pad;
+            const float padY = height / float(up->height) * up->pad;
+            const SDL_FRect dst{c.x - width * 0.5f - padX, c.y - height * 0.5f - padY,
+                                width + 2 * padX, height + 2 * padY};
+            const auto flip = SDL_RendererFlip((mirrorX ? SDL_FLIP_HORIZONTAL : 0) |
+                                               (mirrorY ? SDL_FLIP_VERTICAL : 0));
+            prepare(*up, tint);
+            SDL_RenderCopyExF(target_, up->texture, nullptr, &dst, -degrees, nullptr, flip);
+            return;
+        }
     }
     // Otherwise the projected corners make a parallelogram of triangles.
     const SDL_FPoint a = view.toPixels(transform.transformPoint({-size.x / 2, -size.y / 2, 0}));
     const SDL_FPoint b = view.toPixels(transform.transformPoint({size.x / 2, -size.y / 2, 0}));
     const SDL_FPoint d = view.toPixels(transform.transformPoint({-size.x / 2, size.y / 2, 0}));
     const SDL_FPoint du{b.x - a.x, b.y - a.y}, dv{d.x - a.x, d.y - a.y};
-    const SDL_Color color = toSdl(tint);
     const Upload* up = picture ? textures_.get(picture, Layout::Plain, width) : nullptr;
     if (picture && !up) return;
-    addTiledQuad(triangles_, a, du, dv, flipX ? 1.f : 0.f, flipX ? -1.f : 1.f, 0, 1, color);
+    addTiledQuad(triangles_, a, du, dv, flipX ? 1.f : 0.f, flipX ? -1.f : 1.f, 0, 1, toSdl(tint));
     flush(up ? up->texture : nullptr);
+}
+
+void Painter::drawFlat(Object& owner, const SDL_Rect& dst, const std::shared_ptr<Texture>& picture,
+                       const Color& tint, float cornerRadius, float fill, bool mirrorX,
+                       bool mirrorY) {
+    FlatLook look;
+    look.width = dst.w;
+    look.height = dst.h;
+    look.tint = tint;
+    look.cornerRadius = cornerRadius;
+    look.fill = fill;
+    look.mirrorX = mirrorX;
+    look.mirrorY = mirrorY;
+    look.picture = picture.get();
+    look.version = picture ? picture->version : 0;
+    flats_.draw(owner, look, {dst.x, dst.y}, [&](Painted& out) {
+        // Resampled only when painted: one picture may be shown at many sizes.
+        const Picture* sized = picture ? textures_.sized(picture, dst.w, dst.h) : nullptr;
+        if (picture && !sized)
+            out.reset(0, 0);
+        else
+            paintFlat(look, sized, out);
+    });
 }
 
 void Painter::drawMesh(MeshRenderer& mesh, const View& view) {
@@ -153,7 +207,7 @@ void Painter::drawMesh(MeshRenderer& mesh, const View& view) {
     const Material& m = mesh.material ? *mesh.material : plain;
     const bool repeats = m.mainTextureOffset != Vec2{0, 0} || m.mainTextureScale != Vec2{1, 1};
     if (!m.mainTexture || !repeats) {
-        drawPicture(mesh.transform(), mesh.size, m.mainTexture, m.color, false, view);
+        drawPicture(mesh, mesh.size, m.mainTexture, m.color, false, view);
         return;
     }
     const Transform& t = mesh.transform();
@@ -185,19 +239,7 @@ void Painter::drawSphere(MeshRenderer& mesh, const View& view) {
     look.rotation = t.rotation();
     look.tint = m.color;
     look.shading = mesh.overlay ? kShadingUnderOverlay : 1.f;
-    addSphere(triangles_, look);
-    // Across the middle of the ball one turn of the picture spans 2 pi radii.
-    const Upload* up = m.mainTexture
-                           ? textures_.get(m.mainTexture, Layout::WrappedX, 2.f * kPi * radius)
-                           : nullptr;
-    flush(up ? up->texture : nullptr);
-
-    if (!mesh.overlay) return;
-    const Upload* over = textures_.get(mesh.overlay, Layout::Plain, 2.f * radius);
-    if (!over) return;
-    const SDL_FRect dst{look.centre.x - radius, look.centre.y - radius, 2 * radius, 2 * radius};
-    setTint(over->texture, {1, 1, 1, m.color.a});
-    SDL_RenderCopyF(target_, over->texture, nullptr, &dst);
+    balls_.draw(mesh, look);
 }
 
 void Painter::drawLine(LineRenderer& line, const View& view) {
@@ -235,31 +277,27 @@ void Painter::drawInterface(float screenHeight) {
     }
 }
 
-void Painter::drawImage(const Image& image, const SDL_FRect& rect, float scale, Color color) {
+void Painter::drawImage(Image& image, const SDL_FRect& rect, float scale, Color color) {
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0.f) return;
     const bool filled = image.type == Image::Type::Filled;
     if (filled && image.fillAmount <= 0.f) return;
-    const Upload* up = image.sprite ? textures_.get(image.sprite, Layout::Plain, rect.w) : nullptr;
-    if (image.sprite && !up) return;
-    if (filled || image.cornerRadius > 0) {
-        addFan(triangles_, roundedRectOutline(rect, image.cornerRadius * scale), rect, toSdl(color),
-               filled ? image.fillAmount : 1.f);
-        flush(up ? up->texture : nullptr);
-    } else if (up) {
-        setTint(up->texture, color);
-        SDL_RenderCopyF(target_, up->texture, nullptr, &rect);
-    } else {
+    if (!image.sprite && !filled && image.cornerRadius <= 0) {
         const SDL_Color c = toSdl(color);
         SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(target_, &rect);
+        return;
     }
+    const SDL_Rect pixels = snapped(rect);
+    if (pixels.w > kLargestPainted || pixels.h > kLargestPainted) return;
+    drawFlat(image, pixels, image.sprite, color, image.cornerRadius * scale,
+             filled ? image.fillAmount : 1.f, false, false);
 }
 
 void Painter::drawText(const Text& text, const SDL_FRect& rect, float scale) {
     if (text.color.a <= 0.f) return;
     const int pixels = int(std::lround(text.fontSize * scale));
-    const TextImage* image =
-        texts_.get(text.text, pixels, text.bold, int(std::max(rect.w, 0.f)), text.alignment);
+    const TextImage* image = texts_.get(text.text, pixels, text.bold, int(std::max(rect.w, 0.f)),
+                                        text.alignment, text.color);
     if (!image) return;
     float x = rect.x + (rect.w - image->width) * 0.5f;
     if (text.alignment == Text::Align::Left) x = rect.x;
@@ -267,7 +305,6 @@ void Painter::drawText(const Text& text, const SDL_FRect& rect, float scale) {
     const float y = rect.y + (rect.h - image->height) * 0.5f;
     // Whole pixels keep the glyphs crisp.
     const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), image->width, image->height};
-    setTint(image->texture, text.color);
     SDL_RenderCopy(target_, image->texture, nullptr, &dst);
 }
 

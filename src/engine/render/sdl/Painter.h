@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include "engine/render/Renderers.h"
+#include "engine/render/sdl/BallPainter.h"
+#include "engine/render/sdl/FlatPainter.h"
 #include "engine/render/sdl/Geometry.h"
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
@@ -37,11 +39,14 @@ private:
     void drawMesh(MeshRenderer& mesh, const View& view);
     void drawSphere(MeshRenderer& mesh, const View& view);
     void drawLine(LineRenderer& line, const View& view);
-    /// A picture on the rectangle `size` centred on `transform`'s object, tinted by `tint`.
-    void drawPicture(const Transform& transform, Vec2 size, const std::shared_ptr<Texture>& picture,
+    /// `owner`'s picture on the rectangle `size` centred on its object, tinted by `tint`.
+    void drawPicture(Renderer& owner, Vec2 size, const std::shared_ptr<Texture>& picture,
                      const Color& tint, bool flipX, const View& view);
+    /// A picture painted at `dst`'s size with its tint and cuts, and copied there unscaled.
+    void drawFlat(Object& owner, const SDL_Rect& dst, const std::shared_ptr<Texture>& picture,
+                  const Color& tint, float cornerRadius, float fill, bool mirrorX, bool mirrorY);
     void drawInterface(float screenHeight);
-    void drawImage(const Image& image, const SDL_FRect& rect, float scale, Color color);
+    void drawImage(Image& image, const SDL_FRect& rect, float scale, Color color);
     void drawText(const Text& text, const SDL_FRect& rect, float scale);
     /// Draws and empties `triangles_` with `texture` (nullptr: flat colours).
     void flush(SDL_Texture* texture);
@@ -49,6 +54,8 @@ private:
     SDL_Renderer* target_;
     TextureCache textures_;
     TextCache texts_;
+    BallPainter balls_;
+    PaintedCache<FlatLook> flats_;
     Triangles triangles_;
 };
 

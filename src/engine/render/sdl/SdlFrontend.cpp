@@ -69,15 +69,24 @@ public:
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (!videoReady_) return false;
-        window_ = SDL_CreateWindow("Cushion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(options.width, 1), std::max(options.height, 1),
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) return false;
+        if (!videoReady_ || !createWindow(options)) return false;
         renderer_ =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // OpenGL done on the CPU (no graphics chip, as under a virtual display) costs several
+        // times what SDL's own software renderer does for the same frame.
+        if (renderer_ && glRunsOnTheCpu()) {
+            Log::print("window: OpenGL here runs on the processor; drawing in software instead");
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            SDL_DestroyWindow(window_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (!createWindow(options)) return false;
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0)
+            Log::print("window: drawing with SDL's ", info.name, " renderer");
         if (auto audio = MixerAudio::open()) {
             audio->setMasterVolume(AudioListener::volume());
             rt_.setAudio(std::move(audio));
@@ -86,6 +95,29 @@ public:
         rt_.setRenderer(std::make_unique<WindowRenderer>(renderer_));
         resized();
         return true;
+    }
+
+    bool createWindow(const LaunchOptions& options) {
+        window_ = SDL_CreateWindow("Cushion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(options.width, 1), std::max(options.height, 1),
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        return window_ != nullptr;
+    }
+
+    /// True when the renderer just made is OpenGL by a software rasterizer.
+    bool glRunsOnTheCpu() const {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 || !SDL_strstr(info.name, "opengl"))
+            return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        const auto* name =
+            getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+        if (!name) return false;
+        for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+            if (SDL_strstr(name, cpu)) return true;
+        return false;
     }
 
     /// Follows the window's size: the game sees the drawing's size in pixels.

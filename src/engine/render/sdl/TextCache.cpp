@@ -7,9 +7,31 @@
 namespace engine::sdl {
 
 namespace {
+
 constexpr long kIdleFrames = 120;
 constexpr long kSweepEvery = 30;
 constexpr int kLargestPixelSize = 400;
+
+SDL_Color toSdlColor(const Color& c) {
+    auto v = [](float x) { return Uint8(clampf(x, 0, 1) * 255.f + 0.5f); };
+    return {v(c.r), v(c.g), v(c.b), v(c.a)};
+}
+
+/// Scales the alpha of a rendered text (32-bit pixels with alpha) by `alpha` / 255.
+void fade(SDL_Surface* surface, Uint8 alpha) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4 || !f->Amask || SDL_LockSurface(surface) != 0) return;
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 a = (row[x] & f->Amask) >> f->Ashift;
+            row[x] = (row[x] & ~f->Amask) | ((a * alpha + 127) / 255) << f->Ashift;
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
@@ -41,14 +63,16 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
 }
 
 const TextImage* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                                Text::Align align) {
+                                Text::Align align, const Color& color) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kLargestPixelSize);
     wrapWidth = std::max(wrapWidth, 0);
     std::string key = text;
     key += '\0';
+    const SDL_Color c = toSdlColor(color);
     key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + ":" +
-           std::to_string(int(align));
+           std::to_string(int(align)) + ":" +
+           std::to_string(std::uint32_t(c.r) | c.g << 8 | c.b << 16 | std::uint32_t(c.a) << 24);
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return &it->second.image;
@@ -59,11 +83,12 @@ const TextImage* TextCache::get(const std::string& text, int pixelSize, bool bol
                                : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                              : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrapWidth);
+        TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, wrapWidth);
     if (!surface) {
         Log::print("render: cannot render the text \"", text, "\": ", TTF_GetError());
         return nullptr;
     }
+    if (c.a < 255) fade(surface, c.a);
     Entry entry;
     entry.image.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.image.width = surface->w;

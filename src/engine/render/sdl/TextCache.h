@@ -8,11 +8,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/Math.h"
 #include "engine/ui/UI.h"
 
 namespace engine::sdl {
 
-/// A rendered text in white; draws tint it with the text's colour and alpha.
+/// A rendered text in its colour and alpha, ready to copy unscaled (tinting a copy is slow in
+/// SDL's software renderer, so the colour is part of the cached picture).
 struct TextImage {
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -28,10 +30,11 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    /// `text` at `pixelSize`, its lines broken to fit `wrapWidth` pixels (0: only at line
-    /// breaks) and aligned as asked; nullptr for an empty text or when the font is missing.
+    /// `text` at `pixelSize` in `color`, its lines broken to fit `wrapWidth` pixels (0: only
+    /// at line breaks) and aligned as asked; nullptr for an empty text or when the font is
+    /// missing.
     const TextImage* get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                         Text::Align align);
+                         Text::Align align, const Color& color);
     void endFrame();
 
 private:

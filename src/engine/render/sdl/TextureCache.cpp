@@ -11,34 +11,8 @@ namespace {
 /// Pictures not drawn for this many frames lose their uploads.
 constexpr long kIdleFrames = 600;
 constexpr long kSweepEvery = 60;
-
-std::uint32_t channelOf(std::uint32_t p, int shift) { return (p >> shift) & 0xffu; }
-
-/// The mean of up to four texels, colours weighted by their alpha.
-std::uint32_t average(const std::uint32_t* texels, int count) {
-    std::uint32_t alpha = 0, r = 0, g = 0, b = 0, plainR = 0, plainG = 0, plainB = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = texels[i], a = channelOf(p, 24);
-        alpha += a;
-        r += channelOf(p, 0) * a;
-        g += channelOf(p, 8) * a;
-        b += channelOf(p, 16) * a;
-        plainR += channelOf(p, 0);
-        plainG += channelOf(p, 8);
-        plainB += channelOf(p, 16);
-    }
-    if (alpha > 0) {
-        r = (r + alpha / 2) / alpha;
-        g = (g + alpha / 2) / alpha;
-        b = (b + alpha / 2) / alpha;
-    } else {
-        r = plainR / count;
-        g = plainG / count;
-        b = plainB / count;
-    }
-    const std::uint32_t a = (alpha + count / 2) / count;
-    return r | g << 8 | b << 16 | a << 24;
-}
+/// Resampled copies kept per picture (a picture that grows in an animation makes many).
+constexpr size_t kSizesKept = 4;
 
 }  // namespace
 
@@ -52,6 +26,7 @@ void TextureCache::release(Entry& entry) {
             if (u.texture) SDL_DestroyTexture(u.texture);
         perLayout.clear();
     }
+    entry.sized.clear();
 }
 
 void TextureCache::reset(Entry& entry, const Texture& picture) {
@@ -67,18 +42,19 @@ void TextureCache::reset(Entry& entry, const Texture& picture) {
     entry.levels.push_back(
         {picture.width, picture.height,
          std::vector<std::uint32_t>(picture.pixels.begin(), picture.pixels.begin() + count)});
+    entry.opaque = std::all_of(picture.pixels.begin(), picture.pixels.begin() + count,
+                               [](std::uint32_t p) { return (p >> 24) == 0xffu; });
 }
 
-Upload TextureCache::upload(const Level& level, Layout layout) const {
-    const int repeats = layout == Layout::WrappedX ? 2 : 1;
+Upload TextureCache::upload(const Picture& picture, Layout layout, bool opaque) const {
     const int pad = layout == Layout::Padded ? 1 : 0;
-    const int w = level.width * repeats + 2 * pad, h = level.height + 2 * pad;
+    const int w = picture.width + 2 * pad, h = picture.height + 2 * pad;
     std::vector<std::uint32_t> texels(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
-        const int sy = std::clamp(y - pad, 0, level.height - 1);
+        const int sy = std::clamp(y - pad, 0, picture.height - 1);
         for (int x = 0; x < w; ++x) {
-            const int sx = std::clamp(x - pad, 0, level.width * repeats - 1) % level.width;
-            std::uint32_t p = level.pixels[size_t(sy) * level.width + sx];
+            const int sx = std::clamp(x - pad, 0, picture.width - 1);
+            std::uint32_t p = toArgb(picture.texels[size_t(sy) * picture.width + sx]);
             // The border keeps its neighbour's colour at zero alpha: filtering into it then
             // fades the edge instead of darkening it.
             if (pad && (x == 0 || y == 0 || x == w - 1 || y == h - 1)) p &= 0x00ffffffu;
@@ -87,7 +63,7 @@ Upload TextureCache::upload(const Level& level, Layout layout) const {
     }
     Upload u;
     u.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!u.texture) {
         Log::print("render: cannot upload a ", w, "x", h, " picture: ", SDL_GetError());
         return u;
@@ -95,14 +71,14 @@ Upload TextureCache::upload(const Level& level, Layout layout) const {
     SDL_UpdateTexture(u.texture, nullptr, texels.data(), w * 4);
     SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
-    u.width = level.width * repeats;
-    u.height = level.height;
+    u.width = picture.width;
+    u.height = picture.height;
     u.pad = pad;
+    u.opaque = opaque && !pad;
     return u;
 }
 
-const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout layout,
-                                float screenWidth) {
+TextureCache::Entry* TextureCache::entryFor(const std::shared_ptr<Texture>& picture) {
     if (!picture) return nullptr;
     Entry& entry = entries_[picture.get()];
     if (entry.source.lock() != picture || entry.version != picture->version) {
@@ -110,35 +86,57 @@ const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout 
         reset(entry, *picture);
     }
     entry.lastUsed = frame_ + 1;
-    if (entry.levels.empty()) return nullptr;
+    return entry.levels.empty() ? nullptr : &entry;
+}
 
+size_t TextureCache::levelFor(Entry& entry, float screenWidth) {
     // The smallest copy still at least as wide as the draw, made on first need.
-    while (entry.levels.back().width > 1 && entry.levels.back().width / 2 >= screenWidth) {
-        const Level& big = entry.levels.back();
-        Level half{std::max(1, big.width / 2), std::max(1, big.height / 2), {}};
-        half.pixels.resize(size_t(half.width) * half.height);
-        for (int y = 0; y < half.height; ++y) {
-            for (int x = 0; x < half.width; ++x) {
-                const int x0 = std::min(2 * x, big.width - 1),
-                          x1 = std::min(2 * x + 1, big.width - 1);
-                const int y0 = std::min(2 * y, big.height - 1),
-                          y1 = std::min(2 * y + 1, big.height - 1);
-                const std::uint32_t quad[4] = {big.pixels[size_t(y0) * big.width + x0],
-                                               big.pixels[size_t(y0) * big.width + x1],
-                                               big.pixels[size_t(y1) * big.width + x0],
-                                               big.pixels[size_t(y1) * big.width + x1]};
-                half.pixels[size_t(y) * half.width + x] = average(quad, 4);
-            }
-        }
-        entry.levels.push_back(std::move(half));
-    }
+    while (entry.levels.back().width > 1 && entry.levels.back().width / 2 >= screenWidth)
+        entry.levels.push_back(halve(entry.levels.back()));
     size_t level = 0;
     while (level + 1 < entry.levels.size() && entry.levels[level + 1].width >= screenWidth) ++level;
+    return level;
+}
 
-    auto& uploads = entry.uploads[size_t(layout)];
+const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout layout,
+                                float screenWidth) {
+    Entry* entry = entryFor(picture);
+    if (!entry) return nullptr;
+    const size_t level = levelFor(*entry, screenWidth);
+    auto& uploads = entry->uploads[size_t(layout)];
     if (uploads.size() <= level) uploads.resize(level + 1);
-    if (!uploads[level].texture) uploads[level] = upload(entry.levels[level], layout);
+    if (!uploads[level].texture)
+        uploads[level] = upload(entry->levels[level], layout, entry->opaque);
     return uploads[level].texture ? &uploads[level] : nullptr;
+}
+
+const Picture* TextureCache::sized(const std::shared_ptr<Texture>& picture, int width, int height) {
+    Entry* entry = entryFor(picture);
+    if (!entry || width <= 0 || height <= 0) return nullptr;
+    for (Sized& s : entry->sized) {
+        if (s.picture.width == width && s.picture.height == height) {
+            s.lastUsed = frame_;
+            return &s.picture;
+        }
+    }
+    if (entry->sized.size() >= kSizesKept) {
+        entry->sized.erase(std::min_element(
+            entry->sized.begin(), entry->sized.end(),
+            [](const Sized& a, const Sized& b) { return a.lastUsed < b.lastUsed; }));
+    }
+    const Picture& source = entry->levels[levelFor(*entry, float(width))];
+    entry->sized.push_back({source.width == width && source.height == height
+                                ? source
+                                : resample(source, width, height),
+                            frame_});
+    return &entry->sized.back().picture;
+}
+
+Pixels TextureCache::pixels(const std::shared_ptr<Texture>& picture, float screenWidth) {
+    Entry* entry = entryFor(picture);
+    if (!entry) return {};
+    const Picture& p = entry->levels[levelFor(*entry, screenWidth)];
+    return {p.width, p.height, p.texels.data()};
 }
 
 void TextureCache::endFrame() {

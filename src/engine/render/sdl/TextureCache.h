@@ -9,30 +9,38 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "engine/render/sdl/Resample.h"
 
 namespace engine::sdl {
 
 /// How a picture is laid out in its upload.
 enum class Layout {
-    Plain,     ///< as it is
-    Padded,    ///< with a one-texel transparent border, for smooth edges when stretched
-    WrappedX,  ///< twice side by side, so texture coordinates up to 2 wrap round (balls)
+    Plain,   ///< as it is
+    Padded,  ///< with a one-texel transparent border, for smooth edges when stretched
 };
 
-/// One upload of a picture at one resolution. `texture` holds `width` x `height` texels of
-/// the picture (plus the border of a padded layout, `pad` texels each side).
+/// A picture's texels at one resolution, in memory: 0xAABBGGRR, row 0 at the top.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* data = nullptr;
+};
+
+/// One upload of a picture. `texture` holds `width` x `height` texels of the picture (plus
+/// the border of a padded layout, `pad` texels each side).
 struct Upload {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
     int pad = 0;
+    bool opaque = false;  ///< no texel lets anything through
 };
 
 /// The renderer's copies of engine pictures, keyed by the picture and re-uploaded when its
-/// `version` changes. Each picture gets a chain of halved copies (averaged by alpha, so
-/// transparent texels bleed no colour), and a draw picks the one that best fits its size on
-/// screen: SDL samples triangles without filtering, so a picture much larger than its
-/// footprint would sparkle.
+/// `version` changes. Each picture gets a chain of halved copies, and a stretched draw picks
+/// the one that best fits its size on screen (SDL samples triangles without filtering, so a
+/// picture much larger than its footprint would sparkle). Pictures painted on the CPU at
+/// their size on screen get resampled copies instead.
 class TextureCache {
 public:
     explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -43,23 +51,35 @@ public:
     /// The upload of `picture` for a draw `screenWidth` pixels across the whole picture;
     /// nullptr for an empty or malformed picture (logged once).
     const Upload* get(const std::shared_ptr<Texture>& picture, Layout layout, float screenWidth);
+    /// `picture` resampled to `width` x `height` texels in memory, for painting on the CPU;
+    /// the last few sizes are kept. nullptr when the picture cannot be drawn.
+    const Picture* sized(const std::shared_ptr<Texture>& picture, int width, int height);
+    /// The resolution `get` would choose, as texels for drawing on the CPU; width 0 when the
+    /// picture cannot be drawn.
+    Pixels pixels(const std::shared_ptr<Texture>& picture, float screenWidth);
     /// Drops the uploads of pictures that are gone or were not drawn for a while.
     void endFrame();
 
 private:
-    struct Level {
-        int width, height;
-        std::vector<std::uint32_t> pixels;
+    struct Sized {
+        Picture picture;
+        long lastUsed = 0;
     };
     struct Entry {
         std::weak_ptr<Texture> source;
         std::uint64_t version = 0;
-        std::vector<Level> levels;                   ///< [0] the picture itself, then halved copies
-        std::array<std::vector<Upload>, 3> uploads;  ///< per layout, per level
+        bool opaque = false;
+        std::vector<Picture> levels;                 ///< [0] the picture itself, then halved copies
+        std::array<std::vector<Upload>, 2> uploads;  ///< per layout, per level
+        std::vector<Sized> sized;                    ///< resampled copies
         long lastUsed = 0;
     };
+    /// The picture's entry, current and used this frame; nullptr when it cannot be drawn.
+    Entry* entryFor(const std::shared_ptr<Texture>& picture);
+    /// Makes the levels down to the one that fits `screenWidth` and returns its index.
+    size_t levelFor(Entry& entry, float screenWidth);
     void reset(Entry& entry, const Texture& picture);
-    Upload upload(const Level& level, Layout layout) const;
+    Upload upload(const Picture& picture, Layout layout, bool opaque) const;
     void release(Entry& entry);
 
     SDL_Renderer* renderer_;
