@@ -19,7 +19,10 @@ Harness::~Harness() {
 }
 
 void Harness::loadGameScene(const std::string& scene) {
-    registerGame(LaunchOptions{});
+    // Tests read English labels whatever the machine's locale.
+    LaunchOptions options;
+    options.language = "default";
+    registerGame(options);
     rt_->loadSceneNow(scene);
 }
 
