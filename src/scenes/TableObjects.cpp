@@ -140,21 +140,55 @@ void pocket(GameObject& parent, int index, const art::Pocket& p) {
     mouth.AddComponent<speeduppots>();
 }
 
-/// Paints the table's picture the first time the table is shown (only the table in play is
-/// ever shown), keeping it for later tables that look the same.
-class TablePicture : public Behaviour {
+/// The table's picture, painted once for every table that looks the same.
+std::shared_ptr<Texture> paintedTable(const art::TableLook& look) {
+    static std::map<std::string, std::shared_ptr<Texture>> painted;
+    std::ostringstream key;
+    for (float v : {look.playW, look.playH, look.felt.r, look.felt.g, look.felt.b, look.wood.r,
+                    look.wood.g, look.wood.b})
+        key << v << ' ';
+    auto& picture = painted[key.str()];
+    if (!picture) picture = art::tablePicture(look);
+    return picture;
+}
+
+/// Furnishes its table the first time the table is shown: the match shows one table of the
+/// twenty, so the others never cost a collider or a picture.
+class TableContent : public Behaviour {
 public:
-    art::TableLook look;
+    TableLayout layout;
 
     void Awake() override {
-        static std::map<std::string, std::shared_ptr<Texture>> painted;
-        std::ostringstream key;
-        for (float v : {look.playW, look.playH, look.felt.r, look.felt.g, look.felt.b, look.wood.r,
-                        look.wood.g, look.wood.b})
-            key << v << ' ';
-        auto& picture = painted[key.str()];
-        if (!picture) picture = art::tablePicture(look);
-        if (auto* sprite = gameObject().GetComponent<SpriteRenderer>()) sprite->sprite = picture;
+        GameObject& root = gameObject();
+        art::TableLook look;
+        look.playW = layout.width();
+        look.playH = layout.height();
+        look.ballRadius = kBallRadius;
+        look.pixelsPerUnit = kPicturePixelsPerUnit;
+        look.felt = layout.felt;
+        look.wood = layout.wood;
+        const art::TableGeometry geometry = art::tableGeometry(look);
+
+        GameObject& picture = GameObject::Create("Picture", &root);
+        picture.transform().localPosition = {0, 0, 0.5f};
+        auto& sprite = picture.AddComponent<SpriteRenderer>();
+        sprite.sprite = paintedTable(look);
+        sprite.size = {2 * geometry.outerHalf.x, 2 * geometry.outerHalf.y};
+        sprite.sortingLayerName = "Table";
+
+        for (int i = 0; i < 6; ++i)
+            cushion(root, i, geometry.cushions[size_t(i)], geometry.cushionWidth);
+        rails(root, geometry.noseHalf);
+        for (int i = 0; i < 6; ++i) pocket(root, i, geometry.pockets[size_t(i)]);
+
+        for (size_t i = 0; i < layout.rack.size(); ++i) {
+            GameObject& marker = GameObject::Create(std::to_string(i + 1), &root);
+            marker.tag = "ballposition";
+            marker.transform().setPosition(at(layout.rack[i]));
+        }
+        GameObject& cueSpot = GameObject::Create("WhiteBallPos", &root);
+        cueSpot.tag = "WhiteBallPos";
+        cueSpot.transform().setPosition(at(layout.cueBall));
     }
 };
 
@@ -173,38 +207,7 @@ const TableMaterials& TableMaterials::get() {
 
 GameObject& buildTable(const TableLayout& layout, const std::string& name) {
     GameObject& root = GameObject::Create(name);
-    const Vec2 centre = layout.centre();
-    root.transform().localPosition = at(centre);
-
-    art::TableLook look;
-    look.playW = layout.width();
-    look.playH = layout.height();
-    look.ballRadius = kBallRadius;
-    look.pixelsPerUnit = kPicturePixelsPerUnit;
-    look.felt = layout.felt;
-    look.wood = layout.wood;
-    const art::TableGeometry geometry = art::tableGeometry(look);
-
-    GameObject& picture = GameObject::Create("Picture", &root);
-    picture.transform().localPosition = {0, 0, 0.5f};
-    auto& sprite = picture.AddComponent<SpriteRenderer>();
-    sprite.size = {2 * geometry.outerHalf.x, 2 * geometry.outerHalf.y};
-    sprite.sortingLayerName = "Table";
-    auto& painter = picture.AddComponent<TablePicture>();
-    painter.look = look;
-
-    for (int i = 0; i < 6; ++i)
-        cushion(root, i, geometry.cushions[size_t(i)], geometry.cushionWidth);
-    rails(root, geometry.noseHalf);
-    for (int i = 0; i < 6; ++i) pocket(root, i, geometry.pockets[size_t(i)]);
-
-    for (size_t i = 0; i < layout.rack.size(); ++i) {
-        GameObject& marker = GameObject::Create(std::to_string(i + 1), &root);
-        marker.tag = "ballposition";
-        marker.transform().setPosition(at(layout.rack[i]));
-    }
-    GameObject& cueSpot = GameObject::Create("WhiteBallPos", &root);
-    cueSpot.tag = "WhiteBallPos";
-    cueSpot.transform().setPosition(at(layout.cueBall));
+    root.transform().localPosition = at(layout.centre());
+    root.AddComponent<TableContent>().layout = layout;
     return root;
 }

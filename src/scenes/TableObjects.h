@@ -23,9 +23,10 @@ struct TableMaterials {
     static const TableMaterials& get();
 };
 
-/// Builds one table under a new root object named `name`, centred on its playing area: its
-/// picture (painted when the table is first shown), cushions and jaws tagged "bumper" with a
-/// trigger volume over each, the rails, six pockets (trigger volumes "Pot1" to "Pot6" over a
-/// cup that catches the dropped balls, with a `speeduppots` mouth in its throat), and the
-/// rack markers "1" to "N" tagged "ballposition" and the "WhiteBallPos" marker.
+/// Builds one table as a root object named `name`, centred on its playing area. The first
+/// time it is shown (activated) it is furnished: its picture, cushions and jaws tagged
+/// "bumper" with a trigger volume over each, the rails, six pockets (trigger volumes "Pot1"
+/// to "Pot6" over a cup that catches the dropped balls, with a `speeduppots` mouth in its
+/// throat), and the rack markers "1" to "N" tagged "ballposition" and the "WhiteBallPos"
+/// marker.
 engine::GameObject& buildTable(const TableLayout& layout, const std::string& name);
