@@ -19,9 +19,11 @@ Harness::~Harness() {
 }
 
 void Harness::loadGameScene(const std::string& scene) {
-    // Tests read English labels whatever the machine's locale.
+    // Tests read English labels whatever the machine's locale, and no simulated ad covers
+    // the screen (the bridge's own tests install the stand-in host themselves).
     LaunchOptions options;
     options.language = "default";
+    options.noAds = true;
     registerGame(options);
     rt_->loadSceneNow(scene);
 }
