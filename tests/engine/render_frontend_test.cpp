@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/app/InputScript.h"
@@ -246,6 +247,19 @@ TEST(RenderWindow, WithoutADisplayExplainsAndFails) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, "cushion: no display available (try --headless or --screenshot FILE)\n");
     EXPECT_EQ(h.rt().clock().frameCount, 0);
+}
+
+TEST(RenderWindow, DriversThatDrawNowhereCountAsNoDisplay) {
+    // With no display SDL would fall back to its invisible offscreen driver on its own.
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "this machine has a display";
+    Harness h;
+    sdl::SdlFrontend frontend;
+    testing::internal::CaptureStderr();
+    const int code = frontend.runWindow(h.rt(), LaunchOptions{}, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("cushion: no display available"), std::string::npos) << err;
 }
 
 // Sound ---------------------------------------------------------------------------------------

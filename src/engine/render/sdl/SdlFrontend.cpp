@@ -69,7 +69,7 @@ public:
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (!videoReady_ || !createWindow(options)) return false;
+        if (!videoReady_ || !showsOnScreen() || !createWindow(options)) return false;
         renderer_ =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // OpenGL done on the CPU (no graphics chip, as under a virtual display) costs several
@@ -95,6 +95,16 @@ public:
         rt_.setRenderer(std::make_unique<WindowRenderer>(renderer_));
         resized();
         return true;
+    }
+
+    /// SDL falls back to drivers that draw nowhere when there is no display; they only count
+    /// when asked for by name (SDL_VIDEODRIVER).
+    static bool showsOnScreen() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!driver) return false;
+        const bool nowhere = !SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy");
+        return !nowhere || (asked && *asked);
     }
 
     bool createWindow(const LaunchOptions& options) {
@@ -161,11 +171,6 @@ public:
             SDL_EnableScreenSaver();
     }
 
-    void showFrameRate(int fps) {
-        const std::string title = "Cushion (" + std::to_string(fps) + " fps)";
-        SDL_SetWindowTitle(window_, title.c_str());
-    }
-
 private:
     Runtime& rt_;
     SDL_Window* window_ = nullptr;
@@ -187,14 +192,11 @@ int SdlFrontend::runWindow(Runtime& rt, const LaunchOptions& options, InputScrip
     if (!session.open(options)) {
         std::fprintf(stderr,
                      "cushion: no display available (try --headless or --screenshot FILE)\n");
-        Log::print("window: ", SDL_GetError());
         return 1;
     }
     const double start = secondsNow();
     double last = start - kFramePeriod;
     double due = start;
-    double fpsSince = start;
-    int fpsFrames = 0;
     while (!rt.quitRequested()) {
         if (!session.pumpEvents()) {
             rt.requestQuit();
@@ -209,12 +211,6 @@ int SdlFrontend::runWindow(Runtime& rt, const LaunchOptions& options, InputScrip
         const double after = secondsNow();
         if (options.seconds && after - start >= *options.seconds) break;
         if (options.frames && rt.clock().frameCount >= *options.frames) break;
-        ++fpsFrames;
-        if (options.fps && after - fpsSince >= 1.0) {
-            session.showFrameRate(int(std::lround(fpsFrames / (after - fpsSince))));
-            fpsSince = after;
-            fpsFrames = 0;
-        }
         // Sleep out the rest of the frame (vsync alone may not hold the pace); after a long
         // stall start counting afresh rather than racing to catch up.
         due += kFramePeriod;
