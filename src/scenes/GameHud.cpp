@@ -43,6 +43,8 @@ const Color kGrey = Color::rgb255(84, 94, 106);
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1.f};
 constexpr float kFadeSeconds = 0.25f;
+/// Under the foot of the potted-ball tube, in canvas pixels from the screen's centre.
+constexpr Vec2 kBelowTheTube{521, -272};
 
 /// The slide-away / come-back pair of a HUD widget: it fades out and then stops taking the
 /// pointer, or comes back at once and fades in.
@@ -83,18 +85,21 @@ void beat(GameObject& heart) {
 
 struct PlayerCard {
     GameObject* clock;
-    GameObject* glow;
+    GameObject* mark;
     Text* name;
 };
 
 /// One side's place on the top bar: the turn clock (a radial ring) round a coloured disc,
-/// a glow while the side is at the table, and its name.
+/// its name, and while the side is at the table a glow round the clock and a bar under the
+/// name.
 PlayerCard playerCard(GameObject& bar, int side) {
     const bool left = side == 1;
     const float dir = left ? -1.f : 1.f;
     const std::string n = std::to_string(side);
-    Image& glow = picture(bar, "TurnGlow" + n, art::glow(), kCentre, {dir * 282, 0}, {112, 112},
-                          Color(kGold.r, kGold.g, kGold.b, 0.75f));
+    GameObject& mark = hud::element(bar, "TurnMark" + n, kCentre, {0, 0}, {0, 0}).gameObject();
+    picture(mark, "Glow", art::glow(), kCentre, {dir * 282, 0}, {124, 124},
+            Color(kGold.r, kGold.g, kGold.b, 0.9f));
+    panel(mark, "Underline", kCentre, {dir * 168, -21}, {140, 6}, kGold, 3);
     Image& clock =
         picture(bar, "AvatarClock" + n, art::clockRing(), kCentre, {dir * 282, 0}, {68, 68}, kGold);
     clock.type = Image::Type::Filled;
@@ -105,34 +110,36 @@ PlayerCard playerCard(GameObject& bar, int side) {
     Text& name = label(bar, "Name" + n,
                        Localization::Get(left ? StaticStrings::offlineModePlayer1Name
                                               : StaticStrings::offlineModePlayer2Name),
-                       kCentre, {dir * 168, 0}, {140, 40}, 24, kText, true);
+                       kCentre, {dir * 168, 2}, {140, 36}, 24, kText, true);
     name.alignment = left ? Text::Align::Left : Text::Align::Right;
-    return {&clock.gameObject(), &glow.gameObject(), &name};
+    return {&clock.gameObject(), &mark, &name};
 }
 
-/// A modal panel: a dim backdrop that takes the pointer, a card with an icon and a title.
+/// A modal panel: a dim backdrop that takes the pointer, a card `height` pixels high with
+/// an icon on its top edge, a title and a line under it. Callers place the rest from the
+/// card's centre.
 GameObject& modal(GameObject& canvas, const std::string& name, std::shared_ptr<Texture> icon,
-                  const std::string& titleKey, const std::string& subtitle) {
+                  const std::string& titleKey, const std::string& subtitle, float height) {
     GameObject& dim = hud::element(canvas, name, kCentre, {0, 0}, {0, 0}).gameObject();
     dim.GetComponent<RectTransform>()->stretch();
     auto& shade = dim.AddComponent<Image>();
     shade.color = Color(0, 0, 0, 0.55f);
-    Image& card = panel(dim, "Card", kCentre, {0, 0}, {560, 420}, kCard, 28);
-    picture(card.gameObject(), "Icon", std::move(icon), kTop, {0, -10}, {96, 96});
-    label(card.gameObject(), "Title", "", kTop, {0, -106}, {520, 52}, 40, kGold, true, titleKey);
-    label(card.gameObject(), "Subtitle", subtitle, kTop, {0, -156}, {520, 34}, 22, kTextDim);
+    Image& card = panel(dim, "Card", kCentre, {0, 0}, {520, height}, kCard, 28);
+    picture(card.gameObject(), "Icon", std::move(icon), kTop, {0, -4}, {96, 96});
+    label(card.gameObject(), "Title", "", kTop, {0, -82}, {480, 50}, 40, kGold, true, titleKey);
+    label(card.gameObject(), "Subtitle", subtitle, kTop, {0, -124}, {480, 32}, 22, kTextDim);
     dim.SetActive(false);
     return dim;
 }
 
 GameObject& card(GameObject& modalPanel) { return *modalPanel.transform().find("Card"); }
 
-/// A hint card low in the middle of the screen: its picture and one line of advice.
+/// A hint card: its picture and one line of advice, placed by `anchor` and `offset`.
 GameObject& hint(GameObject& canvas, const std::string& name, std::shared_ptr<Texture> drawing,
-                 const std::string& key) {
-    Image& back = panel(canvas, name, {0.5f, 0.f}, {0, 120}, {560, 150}, kBar, 24);
-    picture(back.gameObject(), "Picture", std::move(drawing), {0.f, 0.5f}, {80, 0}, {136, 136});
-    label(back.gameObject(), "Advice", "", {0.f, 0.5f}, {350, 0}, {380, 120}, 26, kText, true, key)
+                 const std::string& key, Vec2 anchor, Vec2 offset) {
+    Image& back = panel(canvas, name, anchor, offset, {440, 112}, kCard, 22);
+    picture(back.gameObject(), "Picture", std::move(drawing), {0.f, 0.5f}, {62, 0}, {104, 104});
+    label(back.gameObject(), "Advice", "", {0.f, 0.5f}, {278, 0}, {310, 96}, 24, kText, true, key)
         .alignment = Text::Align::Left;
     back.gameObject().SetActive(false);
     return back.gameObject();
@@ -157,8 +164,8 @@ void buildGameHud(GameControllerScript& controller) {
     Image& bar = panel(root, "MatchBar", kTop, {0, -50}, {640, 84}, kBar, 42);
     const PlayerCard one = playerCard(bar.gameObject(), 1);
     const PlayerCard two = playerCard(bar.gameObject(), 2);
-    view.turnGlow1 = Ref<GameObject>(one.glow);
-    view.turnGlow2 = Ref<GameObject>(two.glow);
+    view.turnMark1 = Ref<GameObject>(one.mark);
+    view.turnMark2 = Ref<GameObject>(two.mark);
     view.name1 = Ref<Text>(one.name);
     view.name2 = Ref<Text>(two.name);
 
@@ -206,53 +213,60 @@ void buildGameHud(GameControllerScript& controller) {
     bubbleText.color.a = 0;
 
     // Pause, result and cross-promotion panels, over everything else.
-    GameObject& pausePanel = modal(root, "PausePanel", art::pauseIcon(), "Paused", "");
-    button(card(pausePanel), "Resume", "Resume", {0, -20}, {300, 66}, kGreen,
+    GameObject& pausePanel = modal(root, "PausePanel", art::pauseIcon(), "Paused", "", 320);
+    button(card(pausePanel), "Resume", "Resume", {0, -6}, {300, 66}, kGreen,
            call(&GameControllerScript::OnResumeBtnClic));
-    button(card(pausePanel), "Restart", "Restart", {-80, -110}, {150, 58}, kBlue,
+    button(card(pausePanel), "Restart", "Restart", {-80, -94}, {150, 58}, kBlue,
            call(&GameControllerScript::OnRestartClick));
-    button(card(pausePanel), "Home", "Home", {80, -110}, {150, 58}, kGrey,
+    button(card(pausePanel), "Home", "Home", {80, -94}, {150, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
     const std::string level =
         Localization::Get("Level") + " " + std::to_string(GlobalGameHandler::levelNumer);
     GameObject& complete =
-        modal(root, "LevelCompletePanel", art::starIcon(), "LevelComplete", level);
+        modal(root, "LevelCompletePanel", art::starIcon(), "LevelComplete", level, 400);
     GameObject& coins =
-        hud::element(card(complete), "Coins", kCentre, {0, -10}, {220, 50}).gameObject();
+        hud::element(card(complete), "Coins", kCentre, {0, 24}, {220, 50}).gameObject();
     picture(coins, "Coin", art::coinIcon(), kCentre, {-60, 0}, {44, 44});
     Text& balance = label(coins, "Balance", "", kCentre, {30, 0}, {120, 48}, 32, kGold, true);
     balance.alignment = Text::Align::Left;
     view.coinBalance = Ref<Text>(&balance);
-    button(card(complete), "Next", "Next", {0, -80}, {300, 66}, kGreen,
+    button(card(complete), "Next", "Next", {0, -50}, {300, 66}, kGreen,
            call(&GameControllerScript::OnNextBtnClick));
-    button(card(complete), "Restart", "Restart", {-80, -164}, {150, 58}, kBlue,
+    button(card(complete), "Restart", "Restart", {-80, -136}, {150, 58}, kBlue,
            call(&GameControllerScript::OnRestartClick));
-    button(card(complete), "Home", "Home", {80, -164}, {150, 58}, kGrey,
+    button(card(complete), "Home", "Home", {80, -136}, {150, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
     GameObject& failed = modal(root, "LevelFailedPanel", art::heartBrokenIcon(), "LevelFailed",
-                               Localization::Get("LevelFailedText"));
-    button(card(failed), "Restart", "Restart", {0, -40}, {300, 66}, kGreen,
+                               Localization::Get("LevelFailedText"), 360);
+    button(card(failed), "Restart", "Restart", {0, -24}, {300, 66}, kGreen,
            call(&GameControllerScript::OnRestartClick));
-    button(card(failed), "Home", "Home", {0, -130}, {300, 58}, kGrey,
+    button(card(failed), "Home", "Home", {0, -110}, {300, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& ad = modal(root, "CustomAdPanel", art::starIcon(), "MoreGamesStore", "");
-    button(card(ad), "Get", "MoreGames", {0, -40}, {300, 66}, kGreen,
+    GameObject& ad = modal(root, "CustomAdPanel", art::starIcon(), "MoreGamesStore", "", 360);
+    button(card(ad), "Get", "MoreGames", {0, -24}, {300, 66}, kGreen,
            call(&GameControllerScript::OnCustomAdLink));
     Ref<GameObject> adRef(&ad);
-    button(card(ad), "Close", "Close", {0, -130}, {300, 58}, kGrey, [adRef] {
+    button(card(ad), "Close", "Close", {0, -110}, {300, 58}, kGrey, [adRef] {
         if (GameObject* p = adRef.get()) p->SetActive(false);
     });
 
-    // The narrow tables leave room at the right for a second potted-ball rack.
-    Image& extra = panel(root, "PoedBalsExtra", {1.f, 0.5f}, {-60, -40}, {64, 420}, kBar, 32);
-    picture(extra.gameObject(), "Tube", art::tubeTexture(), kCentre, {0, 0}, {40, 396});
+    // The narrow tables leave room beside the potted-ball tube for a count of the balls it
+    // holds, under the tube's foot (the tube stands at a fixed place of the view).
+    Image& extra = panel(root, "PoedBalsExtra", kCentre, kBelowTheTube, {112, 52}, kBar, 26);
+    Image& potted =
+        panel(extra.gameObject(), "Ball", kCentre, {-30, 0}, {30, 30}, art::ballColor(3), 15);
+    picture(potted.gameObject(), "Shine", art::ballHighlight(), kCentre, {0, 0}, {30, 30});
+    Text& pottedCount =
+        label(extra.gameObject(), "Potted", "", kCentre, {16, 1}, {70, 44}, 24, kText, true);
+    view.potted = Ref<Text>(&pottedCount);
 
     // The first-run hints ride on the tutorial table, so they only run in that game.
-    GameObject& aimHint = hint(root, "HintAim", aimHintPicture(), "HintAim");
-    GameObject& shootHint = hint(root, "HintPower", shootHintPicture(), "HintPower");
+    GameObject& aimHint = hint(root, "HintAim", aimHintPicture(), "HintAim", {0.5f, 0.f}, {0, 70});
+    GameObject& shootHint =
+        hint(root, "HintPower", shootHintPicture(), "HintPower", {0.f, 0.f}, {372, 70});
     if (GameObject* tutorialTable = controller.tutorialtable.get()) {
         auto& hints = tutorialTable->AddComponent<tutorialAn>();
         hints.tutorial1 = Ref<GameObject>(&aimHint);

@@ -31,9 +31,13 @@ int objectBallsInPlay() {
 
 void MatchHudView::Update() {
     const int side = GameManager::Instance().offlinePlayerTurn;
-    showTurn(turnGlow1, name1, side == 1);
-    showTurn(turnGlow2, name2, side == 2);
-    if (Text* t = ballsLeft.get()) t->text = std::to_string(objectBallsInPlay());
+    showTurn(turnMark1, name1, side == 1);
+    showTurn(turnMark2, name2, side == 2);
+    const int rack = int(GameManager::Instance().balls.size()) - 1;
+    const int inPlay = objectBallsInPlay();
+    if (Text* t = ballsLeft.get()) t->text = std::to_string(inPlay);
+    if (Text* t = potted.get(); t && rack > 0)
+        t->text = std::to_string(rack - inPlay) + "/" + std::to_string(rack);
     if (Text* t = coinBalance.get()) {
         const GameObject& panel = t->gameObject();
         if (panel.activeInHierarchy()) t->text = std::to_string(SavedProgress::coins());

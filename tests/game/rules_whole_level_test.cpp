@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/sdl/SdlFrontend.h"
 #include "game/rules_match.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
@@ -115,6 +117,15 @@ TEST(RulesWholeLevel, APlayerClearsTheRackAndTheLevelIsSavedOnce) {
     EXPECT_EQ(PlayerPrefs::GetInt("Levels"), 2);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 140);
     RecordProperty("shots", shots);
+
+    // CUSHION_SCREENSHOTS=<folder> keeps a picture of the finished level.
+    if (const char* folder = std::getenv("CUSHION_SCREENSHOTS")) {
+        sdl::SdlFrontend frontend;
+        m.h.rt().setRenderer(frontend.makeOffscreenRenderer(m.h.rt()));
+        m.h.step();
+        EXPECT_TRUE(frontend.writeScreenshot(*m.h.rt().renderer(),
+                                             std::string(folder) + "/level_complete.png"));
+    }
 }
 
 }  // namespace
