@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/ShotPowerScript.h"
@@ -133,4 +134,41 @@ TEST(ShotAim, APressOnThePowerBarDoesNotTurnTheCue) {
     const Vec2 knob = t.h.toScreen(t.bar().initialPos);
     dragOnTable(t, knob, {0, 3}, 20);  // upward: no pull, so no shot either
     EXPECT_FLOAT_EQ(cueAngle(t), before);
+}
+
+TEST(ShotAim, TheTunnellingCheckOnlySetsTheCueBallOntoItsGhostAndThenDisarms) {
+    shot::Table t(1);
+    GameObject& five = t.ball(5);
+    t.parkAllBut({&five});
+    const Vec3 white = t.cueBall().transform().position();
+    t.place(five, {white.x + 3.f, white.y + 0.25f});
+    t.aimAt({white.x + 3.f, white.y + 0.1f});  // a cut: the cue ball glances off ball 5
+    ASSERT_TRUE(t.cue().ballCollideFirst);
+    t.shoot(40);
+
+    // Wherever the cue ball runs after the contact, it is never pulled back to the ghost.
+    Vec3 last = t.cueBall().transform().position();
+    float worstJump = 0;
+    const bool rested = t.h.runUntil(
+        [&] {
+            const Vec3 p = t.cueBall().transform().position();
+            const float speed = t.body(t.cueBall()).velocity().magnitude();
+            worstJump = std::max(worstJump, distance(p, last) - speed * 0.04f);
+            last = p;
+            return t.logCount("STOP - Data Sent") > 0;
+        },
+        30.f);
+    ASSERT_TRUE(rested);
+    EXPECT_LT(worstJump, 0.05f);
+    EXPECT_LE(t.logCount("fix pos"), 1);
+    EXPECT_EQ(t.cueBall().layer(), CueController::kWhiteBallLayer);
+}
+
+TEST(ShotAim, ACueBallPutDownByCodeStaysWhereItWasPut) {
+    shot::Table t(1);
+    // Across the table, through the rack: the anti-tunnelling sweep must not drag it back.
+    const Vec2 far{t.layout().xMax - 0.5f, t.layout().centre().y};
+    t.cueBall().transform().setPosition({far.x, far.y, 0});
+    t.h.runFor(0.2f);
+    EXPECT_NEAR(t.cueBall().transform().position().x, far.x, 1e-4);
 }
