@@ -118,6 +118,17 @@ std::vector<Vec2> rackGroup(const json& group) {
     return out;
 }
 
+/// A full triangle racked as players rack it: the 1 at the apex, the 8 in the middle of the
+/// third row, solids and stripes mixed. `slots` lists the triangle's places row by row;
+/// the result lists the places of balls 1 to 15.
+std::vector<Vec2> racked(const std::vector<Vec2>& slots) {
+    constexpr int ballInSlot[kMaxRackBalls] = {1, 9, 2, 10, 8, 3, 11, 7, 14, 4, 5, 13, 15, 6, 12};
+    std::vector<Vec2> balls(slots.size());
+    for (size_t slot = 0; slot < slots.size(); ++slot)
+        balls[size_t(ballInSlot[slot] - 1)] = slots[slot];
+    return balls;
+}
+
 /// Checks that the balls fit the table and each other; names the first fault.
 void checkPlacement(const TableLayout& t) {
     if (t.rack.empty()) throw BadTable{"the rack holds no ball"};
@@ -208,6 +219,9 @@ std::optional<TableLayout> parseTable(const std::string& text, TableLayout area,
         if (!rack.is_array()) throw BadTable{"\"rack\" must be a list of groups"};
         for (const json& group : rack)
             for (Vec2 p : rackGroup(group)) t.rack.push_back(area.centre() + p);
+        if (t.rack.size() == size_t(kMaxRackBalls) && rack.size() == 1 &&
+            rack[0].value("shape", "") == "triangle")
+            t.rack = racked(t.rack);
         checkPlacement(t);
         return t;
     } catch (const BadTable& bad) {
