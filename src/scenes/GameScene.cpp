@@ -52,11 +52,11 @@ constexpr Vec3 kGravity{0, 0, 30.f};
 constexpr float kAxisScale = 0.1f;
 
 // Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s. The drag
-// (exponential, so a ball runs its speed over the drag) lets it run 37 units, about three
-// lengths of the big table with the speed its cushions take, a strength-5 shot about a
-// third of one, and a broken rack settles within ten seconds.
+// (exponential, so a ball runs its speed over the drag) would let it run 41 units; with
+// what the cushions take that is about three lengths of the big table. A strength-5 shot
+// runs about a third of one, and a broken rack settles within ten seconds.
 constexpr float kBallMass = 0.04f;
-constexpr float kBallDrag = 1.05f;
+constexpr float kBallDrag = 0.95f;
 constexpr float kBallAngularDrag = 2.f;
 constexpr int kObjectBallCount = 15;
 

@@ -54,10 +54,11 @@ GameObject& box(GameObject& parent, const std::string& name, Vec3 centre, Vec3 s
     return g;
 }
 
-/// A solid (and its trigger twin, a hair proud toward the table) whose face toward the table
-/// runs from `a` to `b`, reaching `depth` away from the table.
+/// A solid whose face toward the table runs from `a` to `b`, reaching `depth` away from
+/// the table; with `volume`, also a trigger twin a hair proud of the face, which tells the
+/// cue ball in hand that it lies on the cushion.
 void cushionFace(GameObject& parent, const std::string& name, Vec2 a, Vec2 b, Vec2 inward,
-                 float depth) {
+                 float depth, bool volume) {
     const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
     const Vec2 d{b.x - a.x, b.y - a.y};
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
@@ -66,16 +67,17 @@ void cushionFace(GameObject& parent, const std::string& name, Vec2 a, Vec2 b, Ve
     const auto& m = TableMaterials::get();
     box(parent, name, at(mid - inward * (depth / 2), z), {length, depth, zSize}, degrees,
         sceneLayer::kTable, "bumper", false, m.cushion);
-    const float proud = depth + 2 * kTriggerProud;
+    if (!volume) return;
     box(parent, name + "Volume", at(mid - inward * (depth / 2 - kTriggerProud), z),
-        {length + 2 * kTriggerProud, proud, zSize}, degrees, sceneLayer::kTrigger, "bumper", true,
-        nullptr);
+        {length + 2 * kTriggerProud, depth + 2 * kTriggerProud, zSize}, degrees,
+        sceneLayer::kTrigger, "bumper", true, nullptr);
 }
 
 /// The rubber of one cushion: its nose, then a jaw face at each end angled into the pocket.
+/// The cue ball in hand stays within the playing area, where only the nose can reach it.
 void cushion(GameObject& parent, int index, const art::Cushion& c, float width) {
     const std::string name = "Cushion" + std::to_string(index + 1);
-    cushionFace(parent, name, c.noseStart, c.noseEnd, c.inward, kRailDepth);
+    cushionFace(parent, name, c.noseStart, c.noseEnd, c.inward, kRailDepth, true);
     auto jaw = [&](Vec2 from, Vec2 to, const char* which) {
         // The jaw's inward side is the one facing the pocket's mouth, away from the rubber.
         const Vec2 d{to.x - from.x, to.y - from.y};
@@ -85,7 +87,7 @@ void cushion(GameObject& parent, int index, const art::Cushion& c, float width) 
         const Vec2 middle{(c.noseStart.x + c.noseEnd.x) / 2, (c.noseStart.y + c.noseEnd.y) / 2};
         const Vec2 towardRubber{middle.x - from.x, middle.y - from.y};
         if (normal.x * towardRubber.x + normal.y * towardRubber.y > 0) normal = normal * -1;
-        cushionFace(parent, name + which, from, to, normal, width / 2);
+        cushionFace(parent, name + which, from, to, normal, width / 2, false);
     };
     jaw(c.noseStart, c.backStart, "JawStart");
     jaw(c.backEnd, c.noseEnd, "JawEnd");
