@@ -55,8 +55,9 @@ Shot noContact(Match& m) {
 }
 
 Shot touchOnly(Match& m) {
-    setUp(m, {-2.5f, -1.5f}, {-2.5f, -1.f});
-    return {{-2.5f, 0.f}, 2};
+    // A hair's gap between the balls, so the softest strokes still make the contact.
+    setUp(m, {-2.5f, -1.5f}, {-2.5f, -1.5f + 2 * m.ballRadius() + 0.05f});
+    return {{-2.5f, 0.f}, 3};
 }
 
 Shot scratchAfterContact(Match& m) {

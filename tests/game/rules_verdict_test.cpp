@@ -13,6 +13,7 @@
 #include "match/GlobalGameHandler.h"
 #include "match/StaticStrings.h"
 #include "screen/GameControllerScript.h"
+#include "screen/MatchHudView.h"
 
 using namespace engine;
 using rules::Match;
@@ -58,6 +59,10 @@ TEST_P(RulesVerdict, JudgesTheShotAndHandsOverTheTable) {
     EXPECT_EQ(m.screen().heartBeating->activeSelf(), c.livesLost == 0);
     EXPECT_EQ(gm.offlinePlayerTurn, c.sideAfter);
     EXPECT_EQ(GlobalGameHandler::levelfail, c.failed);
+    // The top bar marks the side at the table.
+    const auto& view = *GameObject::Find("MatchHud")->GetComponent<MatchHudView>();
+    EXPECT_EQ(view.turnMark1->activeSelf(), c.sideAfter == 1);
+    EXPECT_EQ(view.turnMark2->activeSelf(), c.sideAfter == 2);
 
     // After a scratch or an invalid break the cue ball is back on its free marker; after a
     // scratch it is in hand, the hand marker beside it.
