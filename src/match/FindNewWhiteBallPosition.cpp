@@ -1,5 +1,7 @@
 #include "match/FindNewWhiteBallPosition.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
@@ -27,14 +29,24 @@ void FindNewWhiteBallPosition::findNewPosition() {
         }
     newPos = kDetectorStart;
     transform().setPosition(newPos);
+    overlapsKnown_ = false;
     findNew = true;
 }
 
+void FindNewWhiteBallPosition::FixedUpdate() {
+    // The step after this tick reports what the volume meets at its new place.
+    if (findNew) overlapsKnown_ = true;
+}
+
 void FindNewWhiteBallPosition::Update() {
-    if (!findNew) return;
+    // Judge a place only once the physics has seen the volume there; a place no ball
+    // reaches reports nothing, which must end the search rather than walk on for ever.
+    if (!findNew || !overlapsKnown_) return;
+    triggerCollides = ballsInside_ > 0;
     if (triggerCollides) {
         newPos.x -= kSearchStep;
         transform().setPosition(newPos);
+        overlapsKnown_ = false;
         Log::line("is it first time");
         return;
     }
@@ -53,12 +65,14 @@ void FindNewWhiteBallPosition::Update() {
 
 void FindNewWhiteBallPosition::OnTriggerEnter(Collider& other) {
     if (!isBall(other)) return;
+    ++ballsInside_;
     triggerCollides = true;
     Log::line("Trigger enter");
 }
 
 void FindNewWhiteBallPosition::OnTriggerExit(Collider& other) {
     if (!isBall(other)) return;
-    triggerCollides = false;
+    ballsInside_ = std::max(0, ballsInside_ - 1);
+    triggerCollides = ballsInside_ > 0;
     Log::line("Trigger exit");
 }

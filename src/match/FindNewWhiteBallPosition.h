@@ -12,7 +12,7 @@ public:
     FindNewWhiteBallPosition();
 
     engine::Ref<engine::GameObject> ballHand;
-    bool triggerCollides = true;
+    bool triggerCollides = true;  ///< some ball overlaps the volume
     bool findNew = false;
     engine::Vec3 newPos;
 
@@ -21,6 +21,13 @@ public:
 
     void findNewPosition();
     void Update() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+
+private:
+    /// Balls inside the volume now: one leaving while another stays must not end the search.
+    int ballsInside_ = 0;
+    /// A physics step has reported the volume's overlaps at its latest place.
+    bool overlapsKnown_ = false;
 };

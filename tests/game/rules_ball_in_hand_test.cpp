@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "game/rules_match.h"
 #include "game/rules_shots.h"
 #include "match/CueController.h"
+#include "match/FindNewWhiteBallPosition.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/StaticStrings.h"
@@ -255,5 +257,63 @@ TEST(RulesRewind, AnEmptyHistoryChangesNothing) {
     EXPECT_FALSE(ball.GetComponent<Rigidbody>()->isKinematic());
     EXPECT_EQ(ball.transform().position(), before);
 }
+
+}  // namespace
+
+namespace {
+
+/// A spot detector as a scene would bind it: a ball-sized trigger volume on a body moved by
+/// code.
+FindNewWhiteBallPosition& spotDetector() {
+    GameObject& g = GameObject::Create("SpotDetector");
+    auto& shape = g.AddComponent<SphereCollider>();
+    shape.radius = 0.19f;
+    shape.isTrigger = true;
+    auto& body = g.AddComponent<Rigidbody>();
+    body.setKinematic(true);
+    body.useGravity = false;
+    return g.AddComponent<FindNewWhiteBallPosition>();
+}
+
+struct SpotCase {
+    std::string name;
+    std::vector<float> ballsAt;  ///< x of object balls on the detector's line
+    float endsAt;                ///< x where the detector stops
+};
+
+std::ostream& operator<<(std::ostream& out, const SpotCase& c) { return out << c.name; }
+
+class RulesSpotDetector : public testing::TestWithParam<SpotCase> {};
+
+TEST_P(RulesSpotDetector, StepsLeftUntilNoBallIsInsideThenPutsTheCueBallBack) {
+    const SpotCase& c = GetParam();
+    Match m;
+    const float y = FindNewWhiteBallPosition::kDetectorStart.y;
+    std::vector<GameObject*> keep;
+    for (size_t i = 0; i < c.ballsAt.size(); ++i) keep.push_back(&m.ball(int(i) + 1));
+    m.parkAllBut(keep);
+    for (size_t i = 0; i < keep.size(); ++i) m.place(*keep[i], {c.ballsAt[i], y});
+    m.place(m.cueBall(), {3.f, 1.f});
+    FindNewWhiteBallPosition& detector = spotDetector();
+    m.run(3 * kFrame);
+
+    detector.findNewPosition();
+    ASSERT_TRUE(m.h.runUntil([&] { return !detector.findNew; }, 5.f)) << "never stopped";
+    EXPECT_NEAR(detector.transform().position().x, c.endsAt, 1e-4f);
+    const Vec3 start = GameManager::Instance().WhiteBallStartPos;
+    EXPECT_EQ(m.cueBall().transform().position(), start);
+    EXPECT_TRUE(m.cueBall().activeSelf());
+}
+
+// The volume (0.19) meets a ball (0.18) a quarter unit in front of the table: a ball is
+// inside while it lies within 0.28 along the line.
+const SpotCase kSpotCases[] = {
+    {"FreeStart", {}, 0.f},
+    {"OneBallOnTheStart", {0.f}, -0.3f},
+    {"ASecondBallTakesOverAsTheFirstIsLeft", {0.f, -0.5f}, -0.8f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RulesSpotDetector, testing::ValuesIn(kSpotCases),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
