@@ -36,6 +36,8 @@ Runtime::~Runtime() {
     for (const auto& o : objects_) destroyObject(o.get());
     invocations_.clear();
     routines_.clear();
+    toStart_.clear();
+    dispatchOrder_.clear();
     components_.clear();
     objects_.clear();
     renderer_.reset();
@@ -77,6 +79,7 @@ int Runtime::orderOf(const Component& c) const {
 void Runtime::attachComponent(GameObject& object, std::shared_ptr<Component> component) {
     component->order_ = orderOf(*component);
     components_.push_back(component);
+    orderDirty_ = true;
     if (sceneBuildDepth_ > 0)
         awakeQueue_.push_back(component);
     else if (object.activeInHierarchy())
@@ -86,6 +89,7 @@ void Runtime::attachComponent(GameObject& object, std::shared_ptr<Component> com
 void Runtime::awakeComponent(Component& c) {
     if (c.awoken_ || c.isDestroyed()) return;
     c.awoken_ = true;
+    toStart_.push_back({c.weak_from_this(), &c});
     c.Awake();
     if (c.isActiveAndEnabled()) c.OnEnable();
 }
@@ -158,6 +162,8 @@ void Runtime::removeDestroyed() {
     }
     std::erase_if(components_, [](const auto& c) { return c->isDestroyed(); });
     std::erase_if(objects_, [](const auto& o) { return o->isDestroyed(); });
+    std::erase_if(toStart_, [](const PendingStart& p) { return p.owner.expired(); });
+    orderDirty_ = true;
 }
 
 // Scenes -------------------------------------------------------------------
@@ -309,22 +315,40 @@ void Runtime::runCoroutines() {
 
 // The frame ----------------------------------------------------------------
 
-std::vector<std::shared_ptr<Component>> Runtime::sortedComponents() const {
-    std::vector<std::shared_ptr<Component>> list = components_;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto& a, const auto& b) { return a->order_ < b->order_; });
-    return list;
+std::vector<Component*> Runtime::dispatchOrder() {
+    // Rebuilt only when components come or go. Walks take a copy of raw pointers: nothing
+    // is freed before the end of the frame, and a component added during a walk waits for
+    // the next one.
+    if (orderDirty_) {
+        dispatchOrder_.clear();
+        for (const auto& c : components_)
+            if (!c->isDestroyed()) dispatchOrder_.push_back(c.get());
+        std::stable_sort(
+            dispatchOrder_.begin(), dispatchOrder_.end(),
+            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+        orderDirty_ = false;
+    }
+    return dispatchOrder_;
 }
 
 void Runtime::startPending() {
     // A Start may create objects whose own Start must still come before their first tick.
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 4 && !toStart_.empty(); ++pass) {
+        auto pending = std::move(toStart_);
+        toStart_.clear();
+        std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+            return a.component->order_ < b.component->order_;
+        });
         bool any = false;
-        for (auto& c : sortedComponents()) {
-            if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
-            c->started_ = true;
+        for (auto& p : pending) {
+            if (p.owner.expired() || p.component->isDestroyed() || p.component->started_) continue;
+            if (!p.component->isActiveAndEnabled()) {
+                toStart_.push_back(p);  // starts once it is enabled and active
+                continue;
+            }
+            p.component->started_ = true;
             any = true;
-            c->Start();
+            p.component->Start();
         }
         if (!any) break;
     }
@@ -337,7 +361,7 @@ void Runtime::runFixedSteps() {
            steps < config_.maxPhysicsStepsPerFrame) {
         clock_.inFixed = true;
         clock_.fixedTime += kFixedStep;
-        for (auto& c : sortedComponents())
+        for (Component* c : dispatchOrder())
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         physics_->step(kFixedStep);
         clock_.inFixed = false;
@@ -350,7 +374,7 @@ void Runtime::runFixedSteps() {
 }
 
 void Runtime::updateBehaviours() {
-    for (auto& c : sortedComponents())
+    for (Component* c : dispatchOrder())
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
 }
 

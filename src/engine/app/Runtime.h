@@ -156,7 +156,7 @@ private:
     void endOfFrame();
     void processMessages();
     void beginInput();
-    std::vector<std::shared_ptr<Component>> sortedComponents() const;
+    std::vector<Component*> dispatchOrder();
     int orderOf(const Component& c) const;
     void flushAwakeQueue();
     void removeDestroyed();
@@ -168,6 +168,13 @@ private:
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;
     std::vector<std::weak_ptr<Component>> awakeQueue_;
+    struct PendingStart {
+        std::weak_ptr<Object> owner;
+        Component* component;
+    };
+    std::vector<PendingStart> toStart_;
+    std::vector<Component*> dispatchOrder_;
+    bool orderDirty_ = true;
     int sceneBuildDepth_ = 0;
     bool anyDestroyed_ = false;
     std::unordered_map<std::type_index, int> executionOrder_;
