@@ -23,8 +23,11 @@ void SpinController::Awake() {
 }
 
 void SpinController::OnMouseDown() {
+    // A press while the ball fades out after closing would never see its release handled
+    // (closing ignores releases while closed), and the marker would then follow a hovering
+    // pointer the next time the selector opens.
     CueController* cue = cueControllerScript.get();
-    if (!cue || !cue->isServer) return;
+    if (!cue || !cue->isServer || !cue->spinShowed) return;
     GameObject* marker = circle1.get();
     GameObject* dot = circle2.get();
     if (!marker || !dot) return;

@@ -15,12 +15,17 @@ namespace engine {
 class ClothContact : public Component {
 public:
     /// Cloth figures in the game's units (a ball of radius 0.18 against a real 28.6 mm ball,
-    /// times kept real).
+    /// times kept real). Sliding is a real cloth's, so draw, follow and stun behave as on a
+    /// real table. The game's table is short for its balls and its shots are quick, so rolling
+    /// resistance is eight times a real cloth's: a medium shot crosses the table in about a
+    /// second and runs two or three lengths, a full-power break settles within a few seconds,
+    /// and a stun shot stops dead instead of creeping on. Spin about the normal dies twice as
+    /// fast as on a real cloth, so a ball stops spinning about when it stops rolling.
     struct Cloth {
         float gravity = 61.8f;            ///< 9.81 m/s² at the game's length scale
         float slidingFriction = 0.2f;     ///< μs
-        float rollingResistance = 0.01f;  ///< μr
-        float spinDeceleration = 10.8f;   ///< rad/s² of spin about the table normal
+        float rollingResistance = 0.08f;  ///< μr: a ball rolls v² / 9.9 units
+        float spinDeceleration = 20.f;    ///< rad/s² of spin about the table normal
     };
     static Cloth& cloth();  ///< shared by every ball
 
