@@ -21,6 +21,7 @@
 #include "match/ballhide.h"
 #include "match/placementLimits.h"
 #include "scenes/GameHud.h"
+#include "scenes/ShotAids.h"
 #include "scenes/TableObjects.h"
 #include "scenes/Tables.h"
 #include "scenes/art/balls.h"
@@ -51,13 +52,16 @@ constexpr Vec3 kGravity{0, 0, 30.f};
 /// aim finely, fast ones swing the cue round.
 constexpr float kAxisScale = 0.1f;
 
-// Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s. The drag
-// (exponential, so a ball runs its speed over the drag) would let it run 41 units; with
-// what the cushions take that is about three lengths of the big table. A strength-5 shot
-// runs about a third of one, and a broken rack settles within ten seconds.
+// Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s. The cloth
+// under every ball slows it (ClothContact): sliding until it rolls, then rolling resistance,
+// so a ball rolls as far as the square of its speed. A full-power shot runs about three
+// lengths of the big table with the speed its cushions take, a strength-5 shot about a tenth
+// of one, and a broken rack settles within a few seconds. No drag of their own: a drag
+// would make rolls grow only with the speed, and turning drag would eat the spin that draw,
+// follow and side need.
 constexpr float kBallMass = 0.04f;
-constexpr float kBallDrag = 0.95f;
-constexpr float kBallAngularDrag = 2.f;
+constexpr float kBallDrag = 0.f;
+constexpr float kBallAngularDrag = 0.f;
 constexpr int kObjectBallCount = 15;
 
 /// The potted-ball tube, down the right rail: balls enter at its top (the widget's entry
@@ -473,6 +477,7 @@ void buildGameScene() {
     spawner.texturesArray.assign(assets.balls.begin() + 1, assets.balls.end());
 
     buildGameHud(controller);
+    buildShotAids(controller, spawner);
 }
 
 }  // namespace
