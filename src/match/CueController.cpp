@@ -246,8 +246,8 @@ void CueController::shotMyTurn() {
     // z): turn it with the aim, so that left and right english stay the shooter's left and
     // right whichever way the cue points.
     const Vec3 shooterLeft{-dir.y, dir.x, 0};
-    const Vec3 strikePoint = ball + dir * trickShotAdd.x + shooterLeft * trickShotAdd.y +
-                             Vec3{0, 0, trickShotAdd.z};
+    const Vec3 strikePoint =
+        ball + dir * trickShotAdd.x + shooterLeft * trickShotAdd.y + Vec3{0, 0, trickShotAdd.z};
     const Vec3 impulse = dir * float(steps) * (0.03f + 0.001f * float(gm.cuePower + 1));
     if (ballCollideFirst) gameObject().setLayer(kArmedLayer);
     initShotPos = ball;
