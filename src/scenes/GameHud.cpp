@@ -1,5 +1,6 @@
 #include "scenes/GameHud.h"
 
+#include <map>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -25,6 +26,14 @@ using hud::panel;
 using hud::picture;
 
 namespace {
+
+/// Interface pictures are drawn once for the run; loading the level again reuses them.
+std::shared_ptr<Texture> once(std::shared_ptr<Texture> (*draw)()) {
+    static std::map<std::shared_ptr<Texture> (*)(), std::shared_ptr<Texture>> drawn;
+    auto& picture = drawn[draw];
+    if (!picture) picture = draw();
+    return picture;
+}
 
 /// The store page of the app that the cross-promotion panel advertises.
 constexpr const char* kCustomAdUrl =
@@ -97,11 +106,11 @@ PlayerCard playerCard(GameObject& bar, int side) {
     const float dir = left ? -1.f : 1.f;
     const std::string n = std::to_string(side);
     GameObject& mark = hud::element(bar, "TurnMark" + n, kCentre, {0, 0}, {0, 0}).gameObject();
-    picture(mark, "Glow", art::glow(), kCentre, {dir * 282, 0}, {124, 124},
+    picture(mark, "Glow", once(art::glow), kCentre, {dir * 282, 0}, {124, 124},
             Color(kGold.r, kGold.g, kGold.b, 0.9f));
     panel(mark, "Underline", kCentre, {dir * 168, -21}, {140, 6}, kGold, 3);
-    Image& clock =
-        picture(bar, "AvatarClock" + n, art::clockRing(), kCentre, {dir * 282, 0}, {68, 68}, kGold);
+    Image& clock = picture(bar, "AvatarClock" + n, once(art::clockRing), kCentre, {dir * 282, 0},
+                           {68, 68}, kGold);
     clock.type = Image::Type::Filled;
     clock.fillAmount = 1.f;
     Image& disc = panel(clock.gameObject(), "Avatar", kCentre, {0, 0}, {50, 50},
@@ -171,10 +180,11 @@ void buildGameHud(GameControllerScript& controller) {
 
     GameObject& beating =
         hud::element(bar.gameObject(), "HeartBeating", kCentre, {-30, 8}, {48, 48}).gameObject();
-    picture(beating, "Halo", art::glow(), kCentre, {0, 0}, {84, 84}, Color(1, 0.3f, 0.35f, 0.15f));
-    picture(beating, "Heart", art::heartIcon(), kCentre, {0, 0}, {48, 48});
+    picture(beating, "Halo", once(art::glow), kCentre, {0, 0}, {84, 84},
+            Color(1, 0.3f, 0.35f, 0.15f));
+    picture(beating, "Heart", once(art::heartIcon), kCentre, {0, 0}, {48, 48});
     beat(beating);
-    Image& broken = picture(bar.gameObject(), "HeartBroken", art::heartBrokenIcon(), kCentre,
+    Image& broken = picture(bar.gameObject(), "HeartBroken", once(art::heartBrokenIcon), kCentre,
                             {-30, 8}, {52, 52});
     Text& lives =
         label(bar.gameObject(), "LivesCount", "", kCentre, {26, 8}, {64, 48}, 36, kText, true);
@@ -183,7 +193,8 @@ void buildGameHud(GameControllerScript& controller) {
         label(bar.gameObject(), "PrizeText", "", kCentre, {0, -26}, {200, 24}, 16, kTextDim);
 
     // The pause button, top left.
-    Image& pause = picture(root, "PauseButton", art::pauseIcon(), {0.f, 1.f}, {50, -50}, {68, 68});
+    Image& pause =
+        picture(root, "PauseButton", once(art::pauseIcon), {0.f, 1.f}, {50, -50}, {68, 68});
     pause.raycastTarget = true;
     pause.gameObject().AddComponent<Button>().addListener(
         call(&GameControllerScript::OnPaueBtnClic));
@@ -193,7 +204,7 @@ void buildGameHud(GameControllerScript& controller) {
     Image& accuracy = panel(root, "Accuracy", {1.f, 1.f}, {-74, -50}, {116, 68}, kBar, 34);
     Image& ball =
         panel(accuracy.gameObject(), "Ball", kCentre, {-26, 0}, {38, 38}, art::ballColor(1), 19);
-    picture(ball.gameObject(), "Shine", art::ballHighlight(), kCentre, {0, 0}, {38, 38});
+    picture(ball.gameObject(), "Shine", once(art::ballHighlight), kCentre, {0, 0}, {38, 38});
     Text& ballsLeft =
         label(accuracy.gameObject(), "BallsLeft", "", kCentre, {22, 1}, {54, 48}, 30, kText, true);
     view.ballsLeft = Ref<Text>(&ballsLeft);
@@ -213,7 +224,7 @@ void buildGameHud(GameControllerScript& controller) {
     bubbleText.color.a = 0;
 
     // Pause, result and cross-promotion panels, over everything else.
-    GameObject& pausePanel = modal(root, "PausePanel", art::pauseIcon(), "Paused", "", 320);
+    GameObject& pausePanel = modal(root, "PausePanel", once(art::pauseIcon), "Paused", "", 320);
     button(card(pausePanel), "Resume", "Resume", {0, -6}, {300, 66}, kGreen,
            call(&GameControllerScript::OnResumeBtnClic));
     button(card(pausePanel), "Restart", "Restart", {-80, -94}, {150, 58}, kBlue,
@@ -224,10 +235,10 @@ void buildGameHud(GameControllerScript& controller) {
     const std::string level =
         Localization::Get("Level") + " " + std::to_string(GlobalGameHandler::levelNumer);
     GameObject& complete =
-        modal(root, "LevelCompletePanel", art::starIcon(), "LevelComplete", level, 400);
+        modal(root, "LevelCompletePanel", once(art::starIcon), "LevelComplete", level, 400);
     GameObject& coins =
         hud::element(card(complete), "Coins", kCentre, {0, 24}, {220, 50}).gameObject();
-    picture(coins, "Coin", art::coinIcon(), kCentre, {-60, 0}, {44, 44});
+    picture(coins, "Coin", once(art::coinIcon), kCentre, {-60, 0}, {44, 44});
     Text& balance = label(coins, "Balance", "", kCentre, {30, 0}, {120, 48}, 32, kGold, true);
     balance.alignment = Text::Align::Left;
     view.coinBalance = Ref<Text>(&balance);
@@ -238,14 +249,14 @@ void buildGameHud(GameControllerScript& controller) {
     button(card(complete), "Home", "Home", {80, -136}, {150, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& failed = modal(root, "LevelFailedPanel", art::heartBrokenIcon(), "LevelFailed",
+    GameObject& failed = modal(root, "LevelFailedPanel", once(art::heartBrokenIcon), "LevelFailed",
                                Localization::Get("LevelFailedText"), 360);
     button(card(failed), "Restart", "Restart", {0, -24}, {300, 66}, kGreen,
            call(&GameControllerScript::OnRestartClick));
     button(card(failed), "Home", "Home", {0, -110}, {300, 58}, kGrey,
            call(&GameControllerScript::OnHomeBtnClick));
 
-    GameObject& ad = modal(root, "CustomAdPanel", art::starIcon(), "MoreGamesStore", "", 360);
+    GameObject& ad = modal(root, "CustomAdPanel", once(art::starIcon), "MoreGamesStore", "", 360);
     button(card(ad), "Get", "MoreGames", {0, -24}, {300, 66}, kGreen,
            call(&GameControllerScript::OnCustomAdLink));
     Ref<GameObject> adRef(&ad);
@@ -258,15 +269,16 @@ void buildGameHud(GameControllerScript& controller) {
     Image& extra = panel(root, "PoedBalsExtra", kCentre, kBelowTheTube, {112, 52}, kBar, 26);
     Image& potted =
         panel(extra.gameObject(), "Ball", kCentre, {-30, 0}, {30, 30}, art::ballColor(3), 15);
-    picture(potted.gameObject(), "Shine", art::ballHighlight(), kCentre, {0, 0}, {30, 30});
+    picture(potted.gameObject(), "Shine", once(art::ballHighlight), kCentre, {0, 0}, {30, 30});
     Text& pottedCount =
         label(extra.gameObject(), "Potted", "", kCentre, {16, 1}, {70, 44}, 24, kText, true);
     view.potted = Ref<Text>(&pottedCount);
 
     // The first-run hints ride on the tutorial table, so they only run in that game.
-    GameObject& aimHint = hint(root, "HintAim", aimHintPicture(), "HintAim", {0.5f, 0.f}, {0, 70});
+    GameObject& aimHint =
+        hint(root, "HintAim", once(aimHintPicture), "HintAim", {0.5f, 0.f}, {0, 70});
     GameObject& shootHint =
-        hint(root, "HintPower", shootHintPicture(), "HintPower", {0.f, 0.f}, {372, 70});
+        hint(root, "HintPower", once(shootHintPicture), "HintPower", {0.f, 0.f}, {372, 70});
     if (GameObject* tutorialTable = controller.tutorialtable.get()) {
         auto& hints = tutorialTable->AddComponent<tutorialAn>();
         hints.tutorial1 = Ref<GameObject>(&aimHint);

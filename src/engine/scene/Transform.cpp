@@ -6,7 +6,7 @@
 
 namespace engine {
 
-GameObject* Transform::parent() const { return parent_.get(); }
+GameObject* Transform::parent() const { return parent_; }
 
 Vec3 Transform::position() const {
     const GameObject* p = parent();
@@ -55,7 +55,7 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
         auto& siblings = old->transform().children_;
         std::erase_if(siblings, [this](const Ref<GameObject>& r) { return r.get() == &owner_; });
     }
-    parent_ = Ref<GameObject>(newParent);
+    parent_ = newParent;
     if (newParent) newParent->transform().children_.push_back(Ref<GameObject>(&owner_));
     if (worldPositionStays) {
         setPosition(worldPos);

@@ -48,7 +48,9 @@ private:
     friend class GameObject;
     friend class Runtime;
     GameObject& owner_;
-    Ref<GameObject> parent_;
+    /// A child is always destroyed with its parent, so the parent outlives this pointer;
+    /// parent look-ups run for every transform read and stay cheap.
+    GameObject* parent_ = nullptr;
     std::vector<Ref<GameObject>> children_;
 };
 
