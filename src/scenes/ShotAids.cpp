@@ -99,12 +99,12 @@ struct Pictures {
 
 // Balls ------------------------------------------------------------------------------
 
-/// Twice the ball's size: the picture is darkest in the middle, so it shows as a soft rim
-/// that fades out a ball's radius beyond the ball, a little wider on the side away from the
-/// table's centre.
+/// The shadow picture fades from its middle outward, so it is drawn two and a half times the
+/// ball's size: the ball covers the darkest part and a soft rim shows round it, a little wider
+/// on the side away from the table's centre.
 GameObject& ballShadow() {
     GameObject& g = GameObject::Create("BallShadow");
-    sprite(g, Pictures::get().shadow, {4 * kBallRadius, 4 * kBallRadius}, "Table", 20);
+    sprite(g, Pictures::get().shadow, {5 * kBallRadius, 5 * kBallRadius}, "Table", 20);
     return g;
 }
 
