@@ -6,7 +6,7 @@
 class CueController;
 
 /// The large cue ball of the spin selector: moves its marker within a disc and writes the
-/// spin offset into the cue controller.
+/// spin offset into the cue controller. Presses count only while the selector is open.
 class SpinController : public engine::Behaviour {
 public:
     SpinController();
