@@ -4,6 +4,7 @@
 
 #include "controls/ShotPowerScript.h"
 #include "engine/app/Runtime.h"
+#include "engine/physics/ClothContact.h"
 #include "engine/render/Renderers.h"
 #include "game/shot_support.h"
 #include "match/CueController.h"
@@ -49,21 +50,25 @@ TEST(ShotPower, AFullPullStrikesFiftyOnceOnTheNextPhysicsTick) {
     const double ticksBefore = t.h.rt().clock().fixedTime;
     while (t.h.rt().clock().fixedTime == ticksBefore) t.h.step();
     ASSERT_NEAR(t.h.rt().clock().fixedTime - ticksBefore, 0.02, 1e-6) << "exactly one tick ran";
-    // The impulse went in before the tick's step, whose drag then took its share.
+    // The impulse went in before the tick's step; the cloth, whose grip on the ball comes
+    // after the cue's in the tick, and the drag then took their shares of the centre-ball
+    // hit, which slides.
     const float impulse = 50 * kImpulsePerStep;
     const float decay = std::exp(-ball.drag * 0.02f);
+    const auto& cloth = ClothContact::cloth();
+    const float slide = cloth.slidingFriction * cloth.gravity * 0.02f;
     const Vec3 v = ball.velocity();
-    EXPECT_NEAR(v.x * ball.mass(), impulse * decay, 1e-3);
+    EXPECT_NEAR(v.x * ball.mass(), (impulse - slide * ball.mass()) * decay, 1e-3);
     EXPECT_NEAR(v.y, 0, 1e-4);
     EXPECT_FALSE(cue.shouldShot);
     EXPECT_TRUE(cue.dataSent);
     EXPECT_TRUE(GameManager::Instance().stopTimer);
     EXPECT_NEAR(cue.audioSources.back()->volume, impulse / 1.8f, 1e-5);
 
-    // No second impulse: the next tick only takes the drag off.
+    // No second impulse: the next tick only takes the cloth's and the drag's shares off.
     const double tick = t.h.rt().clock().fixedTime;
     while (t.h.rt().clock().fixedTime == tick) t.h.step();
-    EXPECT_NEAR(ball.velocity().x, v.x * decay, 1e-3);
+    EXPECT_NEAR(ball.velocity().x, (v.x - slide) * decay, 1e-3);
 }
 
 TEST(ShotPower, StrengthIsThePulledShareOfTheRangeInFiftieths) {
