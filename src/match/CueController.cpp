@@ -282,9 +282,11 @@ void CueController::checkFirstCollision() {
         Log::line("fix pos");
         transform().setPosition({circleShotPos.x, circleShotPos.y, now.z});
         gameObject().setLayer(kWhiteBallLayer);
-    } else if (travelled >= planeDistance(initShotPos, circleShotPos)) {
-        // The cue ball reached its first ball on its own: the ball it met has moved on, and
-        // a later sweep along the old line would find some other ball or cushion instead.
+    } else if (GameManager::Instance().firstBallTouched ||
+               travelled >= planeDistance(initShotPos, circleShotPos)) {
+        // The cue ball reached its first ball on its own (it touched it, or came as far as
+        // the ghost ball): the ball it met moves on, and a later sweep along the old line
+        // would find that ball coming back, or another, and snap the cue ball past it.
         gameObject().setLayer(kWhiteBallLayer);
     }
 }
