@@ -225,11 +225,19 @@ class SpinReminder : public Behaviour {
 public:
     Ref<GameObject> source;  ///< the small icon's dot
     Ref<GameObject> dot;
+    Ref<CueController> cue;
 
     void Update() override {
+        GameObject* to = dot.get();
+        if (!to) return;
+        // It belongs to the aim: gone with the cue while the balls roll.
+        if (CueController* c = cue.get()) {
+            if (auto* picture = gameObject().GetComponent<SpriteRenderer>())
+                picture->setEnabled(!c->ballsInMovement);
+            to->SetActive(!c->ballsInMovement);
+        }
         if (GameObject* from = source.get())
-            if (GameObject* to = dot.get())
-                to->transform().localPosition = from->transform().localPosition;
+            to->transform().localPosition = from->transform().localPosition;
     }
 };
 
@@ -242,6 +250,7 @@ void buildSpinReminder(CueController* cue, GameObject& iconDot) {
     auto& mirror = reminder.AddComponent<SpinReminder>();
     mirror.source = &iconDot;
     mirror.dot = &dot;
+    mirror.cue = cue;
 }
 
 // Aiming aids ------------------------------------------------------------------------
