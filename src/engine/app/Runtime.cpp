@@ -448,7 +448,9 @@ void Runtime::dispatchPointer() {
     }
     if ((in.held || in.up) && !pointerOnUi_)
         forEachLiveComponent(pressedObject_.get(), [](Component& c) { c.OnMouseDrag(); });
-    if (!pointerOnUi_ && !UiInput::over(in.position))
+    // A finger is over a shape only while it touches, so hovering needs a held pointer; an
+    // idle frame then costs no ray cast.
+    if (in.held && !pointerOnUi_ && !UiInput::over(in.position))
         forEachLiveComponent(objectUnderPointer(in.position),
                              [](Component& c) { c.OnMouseOver(); });
     if (in.up) {

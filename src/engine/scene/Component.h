@@ -50,7 +50,7 @@ public:
     virtual void OnMouseDown() {}
     virtual void OnMouseDrag() {}  ///< every frame of a press that began on this shape
     virtual void OnMouseUp() {}    ///< that press ends, wherever the pointer is
-    virtual void OnMouseOver() {}  ///< every frame the pointer is over this shape
+    virtual void OnMouseOver() {}  ///< every frame a held pointer is over this shape
 
     /// Delayed call of a registered method by name after `delay` seconds of game time.
     /// An unregistered name is logged and ignored.
