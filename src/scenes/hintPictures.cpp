@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "scenes/art/Canvas.h"
 #include "scenes/art/shapes.h"
@@ -58,6 +59,22 @@ void paintBall(Canvas& canvas, Vec2 centre, float radius) {
     });
 }
 
+/// A gold arrow with a dark rim `rim` pixels wide and a soft shadow below right; `arrow`
+/// is its signed distance.
+void paintArrow(Canvas& canvas, const std::function<float(Vec2)>& arrow, float rim) {
+    canvas.paint([&](Vec2 p) {
+        Rgba s = kShadow;
+        s.a *= coverage(arrow(p - Vec2(3, 4)));
+        return s;
+    });
+    canvas.paint([&](Vec2 p) {
+        const float d = arrow(p);
+        Rgba c = art::mix(Rgba{0.55f, 0.35f, 0.02f, 1}, kGold, coverage(d + rim));
+        c.a *= coverage(d);
+        return c;
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Texture> aimHintPicture() {
@@ -83,17 +100,7 @@ std::shared_ptr<engine::Texture> aimHintPicture() {
         d = std::min(d, arrowHeadDistance(p, t1, Vec2(-std::sin(a1), std::cos(a1)), 24, 15));
         return d;
     };
-    canvas.paint([&](Vec2 p) {
-        Rgba s = kShadow;
-        s.a *= coverage(arrow(p - Vec2(3, 4)));
-        return s;
-    });
-    canvas.paint([&](Vec2 p) {
-        const float d = arrow(p);
-        Rgba c = art::mix(Rgba{0.55f, 0.35f, 0.02f, 1}, kGold, coverage(d + 2.5f));
-        c.a *= coverage(d);
-        return c;
-    });
+    paintArrow(canvas, arrow, 2.5f);
     return canvas.toTexture("aimHint", kSize);
 }
 
@@ -127,16 +134,6 @@ std::shared_ptr<engine::Texture> shootHintPicture() {
         const float head = arrowHeadDistance(p, Vec2(178, 206), Vec2(0, 1), 48, 38);
         return std::min(shaft, head);
     };
-    canvas.paint([&](Vec2 p) {
-        Rgba s = kShadow;
-        s.a *= coverage(arrow(p - Vec2(3, 4)));
-        return s;
-    });
-    canvas.paint([&](Vec2 p) {
-        const float d = arrow(p);
-        Rgba c = art::mix(Rgba{0.55f, 0.35f, 0.02f, 1}, kGold, coverage(d + 3.f));
-        c.a *= coverage(d);
-        return c;
-    });
+    paintArrow(canvas, arrow, 3.f);
     return canvas.toTexture("shootHint", kSize);
 }

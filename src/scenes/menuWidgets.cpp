@@ -16,16 +16,6 @@ GameObject& canvas(const std::string& name, int sortingOrder) {
     return g;
 }
 
-RectTransform& element(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 offset,
-                       Vec2 size) {
-    GameObject& g = GameObject::Create(name, &parent);
-    auto& rect = g.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.anchoredPosition = offset;
-    rect.sizeDelta = size;
-    return rect;
-}
-
 GameObject& fullScreen(GameObject& parent, const std::string& name) {
     GameObject& g = GameObject::Create(name, &parent);
     g.AddComponent<RectTransform>().stretch();

@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
+#include "scenes/hudWidgets.h"
 
 /// Building blocks of the loading screen and the menu. Sizes and offsets are canvas pixels
 /// (a 720-pixel-high screen); anchors are fractions of the parent. Captions given as keys
@@ -31,9 +32,8 @@ inline const engine::Color grey = engine::Color::rgb255(92, 100, 104);
 
 /// A canvas of its own, drawn by `sortingOrder`.
 engine::GameObject& canvas(const std::string& name, int sortingOrder);
-/// An empty layout element (a group to show and hide together).
-engine::RectTransform& element(engine::GameObject& parent, const std::string& name,
-                               engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size);
+/// An empty layout element (a group to show and hide together), as the match screen builds it.
+using hud::element;
 /// A group that covers its whole parent.
 engine::GameObject& fullScreen(engine::GameObject& parent, const std::string& name);
 /// A flat or rounded box of colour; it does not take the pointer.

@@ -13,17 +13,10 @@ namespace {
 
 const Color kBackground = Color::rgb255(0, 0, 0);
 
-Runtime::Config smallScreen() {
-    Runtime::Config c;
-    c.screenWidth = 640;
-    c.screenHeight = 360;
-    return c;
-}
-
 /// A red square that an animator fades in and slides across the screen.
 class RenderAnimator : public ::testing::Test {
 protected:
-    RenderAnimator() : h(smallScreen()), out(640, 360) {
+    RenderAnimator() : h(screenOf(640, 360)), out(640, 360) {
         makeCamera(kBackground);
         GameObject& g = GameObject::Create("square");
         auto& sprite = g.AddComponent<SpriteRenderer>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "engine/app/Runtime.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/sdl/OffscreenRenderer.h"
 #include "engine/scene/GameObject.h"
@@ -13,6 +14,14 @@
 /// Reading what the offscreen renderer drew, in screen pixels with the origin at the bottom
 /// left (as the game's input and camera use them).
 namespace render_pixels {
+
+/// A headless runtime's settings for a screen of this size.
+inline engine::Runtime::Config screenOf(int width, int height) {
+    engine::Runtime::Config c;
+    c.screenWidth = width;
+    c.screenHeight = height;
+    return c;
+}
 
 struct Rgb {
     int r = 0, g = 0, b = 0;

@@ -18,17 +18,10 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 const Color kBackground = Color::rgb255(10, 30, 20);
 
-Runtime::Config smallScreen() {
-    Runtime::Config c;
-    c.screenWidth = kWidth;
-    c.screenHeight = kHeight;
-    return c;
-}
-
 /// A headless game drawing into memory; the camera shows 36 pixels per scene unit.
 class RenderScene : public ::testing::Test {
 protected:
-    RenderScene() : h(smallScreen()), out(kWidth, kHeight) { makeCamera(kBackground); }
+    RenderScene() : h(screenOf(kWidth, kHeight)), out(kWidth, kHeight) { makeCamera(kBackground); }
     ~RenderScene() override { SortingLayers::set({"Default"}); }
 
     void draw() {

@@ -24,13 +24,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-Runtime::Config screen() {
-    Runtime::Config c;
-    c.screenWidth = kWidth;
-    c.screenHeight = kHeight;
-    return c;
-}
-
 std::filesystem::path screenshotFolder() {
     return std::filesystem::path(CUSHION_BINARY_PATH).parent_path() / "screenshots";
 }
@@ -103,7 +96,7 @@ void save(const sdl::OffscreenRenderer& out, const std::string& name) {
 }
 
 TEST(RenderShowcase, TableWithBallsCueLinesAndHud) {
-    Harness h(screen());
+    Harness h(screenOf(kWidth, kHeight));
     makeCamera(Color::rgb255(16, 20, 24), 6.f);
 
     art::TableLook look;
@@ -200,7 +193,7 @@ TEST(RenderShowcase, TableWithBallsCueLinesAndHud) {
 }
 
 TEST(RenderShowcase, BallsCloseUp) {
-    Harness h(screen());
+    Harness h(screenOf(kWidth, kHeight));
     makeCamera(Color::rgb255(40, 40, 48), 3.f);
     for (int i = 0; i < 16; ++i)
         makeBall(i, {-4.65f + (i % 8) * 1.33f, i < 8 ? 1.2f : -1.2f, 0}, 0.6f, turnOf(i));

@@ -18,16 +18,9 @@ constexpr int kHeight = 360;
 const Color kBackground = Color::rgb255(20, 20, 40);
 const Rgb kBack = rgb(kBackground);
 
-Runtime::Config smallScreen() {
-    Runtime::Config c;
-    c.screenWidth = kWidth;
-    c.screenHeight = kHeight;
-    return c;
-}
-
 class RenderUi : public ::testing::Test {
 protected:
-    RenderUi() : h(smallScreen()), out(kWidth, kHeight), canvas(makeCanvas()) {
+    RenderUi() : h(screenOf(kWidth, kHeight)), out(kWidth, kHeight), canvas(makeCanvas()) {
         makeCamera(kBackground);
     }
     void draw() {
