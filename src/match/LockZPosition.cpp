@@ -22,8 +22,12 @@ constexpr int kDropSound = 1;
 constexpr int kCushionSound = 2;
 constexpr int kRollSound = 3;
 
-constexpr float kDropSpeed = 5.0f;
 constexpr float kPottedScale = 0.33f;
+/// A potted ball is seen to drop for this long, ending this deep in the hole; the cue ball
+/// shrinks to this share of its size (it is put away soon after).
+constexpr float kDropSeconds = 0.3f;
+constexpr float kDropDepth = 0.3f;
+constexpr float kCueBallDroppedScale = 0.5f;
 constexpr float kPlacementSpacing = 2.0f;
 constexpr float kPottedMass = 0.1f;
 constexpr float kPottedDrag = 0.12f;
@@ -54,9 +58,11 @@ void LockZPosition::Awake() {
     rigid = gameObject().GetComponent<Rigidbody>();
     if (auto* mesh = gameObject().GetComponent<MeshRenderer>())
         mesh->sortingLayerName = "tableLayer";
+    playLayer_ = gameObject().layer();
 }
 
 void LockZPosition::Update() {
+    if (ballActive && dropped_) backInPlay();
     Rigidbody* body = rigid.get();
     if (!body) return;
     const bool still = body->velocity().sqrMagnitude() < minVelocity &&
@@ -109,12 +115,15 @@ void LockZPosition::OnCollisionEnter(const Collision& collision) {
 }
 
 void LockZPosition::OnTriggerEnter(Collider& other) {
-    StartCoroutine(pocketing(other.gameObject().tag));
+    StartCoroutine(pocketing(other.gameObject().tag, other.transform().position()));
 }
 
-Coroutine LockZPosition::pocketing(std::string volumeTag) {
+Coroutine LockZPosition::pocketing(std::string volumeTag, Vec3 hole) {
     Log::print("TRIGGER: ", volumeTag);
     if (poted || volumeTag.find("Pot") == std::string::npos) co_return;
+    // The pocket has already stopped the ball on its lip and taken it out of reach of the
+    // balls in play; from here it only drops.
+    hole_ = hole;
     if (audioSources.size() > kDropSound)
         if (AudioSource* drop = audioSources[kDropSound].get()) drop->Play();
     GameManager& gm = GameManager::Instance();
@@ -139,7 +148,7 @@ Coroutine LockZPosition::pocketing(std::string volumeTag) {
         ball.tag = "Untagged";
         ++GlobalGameHandler::ballNumber;
         CheckBallTags();
-        ball.transform().localScale = {kPottedScale, kPottedScale, kPottedScale};
+        // It shrinks to its size in the tube as it drops (dropIntoHole), under the widget.
         if (GameControllerScript* screen = GameControllerScript::gameController.get())
             if (Animator* widget = screen->ballpots.get())
                 ball.transform().setParent(&widget->gameObject(), true);
@@ -164,21 +173,10 @@ void LockZPosition::CheckBallTags() {
     }
 }
 
-namespace {
-
-/// Frees every axis and sends the ball down into the pocket, keeping its run across the table.
-void dropIntoPocket(Rigidbody& body) {
-    body.setConstraints(RigidbodyConstraints::None);
-    const Vec3 v = body.velocity();
-    body.setVelocity({v.x, v.y, kDropSpeed});
-}
-
-}  // namespace
-
 void LockZPosition::DisableWhiteBall() {
     Log::line("Disable White ball");
     ballActive = false;
-    if (Rigidbody* body = rigid.get()) dropIntoPocket(*body);
+    StartCoroutine(dropIntoHole(kCueBallDroppedScale));
     Invoke("deactiveWhite", 1.0f);
 }
 
@@ -186,9 +184,41 @@ void LockZPosition::DisableBall(const std::string&) {
     Log::line("Disable");
     if (auto* sphere = gameObject().GetComponent<SphereCollider>()) sphere->setMaterial(material);
     ballActive = false;
-    if (Rigidbody* body = rigid.get()) dropIntoPocket(*body);
+    StartCoroutine(dropIntoHole(kPottedScale));
     Invoke("disableMeshRenderer", 1.0f);
     Invoke("showMessage", 3.5f);
+}
+
+Coroutine LockZPosition::dropIntoHole(float endScale) {
+    dropped_ = true;
+    Rigidbody* body = rigid.get();
+    if (body) {
+        body->setConstraints(FreezePosition);
+        body->setVelocity(Vec3::zero());
+        body->setAngularVelocity(Vec3::zero());
+    }
+    Transform& t = gameObject().transform();
+    const Vec3 from = t.position();
+    const Vec3 to{hole_.x, hole_.y, from.z + kDropDepth};
+    const Vec3 fromScale = t.localScale;
+    const Vec3 toScale{endScale, endScale, endScale};
+    // Falling: slow at the lip, quicker as it goes.
+    for (float elapsed = 0; elapsed < kDropSeconds;) {
+        co_await NextFrame{};
+        if (ballActive) co_return;  // put back in play meanwhile
+        elapsed += Time::deltaTime();
+        const float k = std::min(elapsed / kDropSeconds, 1.f);
+        const float fall = k * k;
+        t.setPosition(k < 1 ? from + (to - from) * fall : to);
+        t.localScale = k < 1 ? fromScale + (toScale - fromScale) * fall : toScale;
+    }
+}
+
+void LockZPosition::backInPlay() {
+    dropped_ = false;
+    gameObject().setLayer(playLayer_);
+    gameObject().transform().localScale = Vec3::one();
+    if (Rigidbody* body = rigid.get()) body->setConstraints(FreezePositionZ);
 }
 
 void LockZPosition::deactiveWhite() { gameObject().SetActive(false); }
@@ -222,7 +252,10 @@ void LockZPosition::movePosition() {
     if (audioSources.size() > kRollSound)
         if (AudioSource* roll = audioSources[kRollSound].get()) roll->Play();
     Rigidbody* body = rigid.get();
-    if (body) body->Sleep();
+    if (body) {
+        body->setConstraints(RigidbodyConstraints::None);  // free to roll down the tube
+        body->Sleep();
+    }
     if (auto* mesh = gameObject().GetComponent<MeshRenderer>()) mesh->setEnabled(true);
     gameObject().transform().setPosition(kWidgetEntry);
     Invoke("setBallMoved", 1.0f);

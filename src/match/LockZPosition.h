@@ -49,5 +49,14 @@ public:
     void setBallMoved();
 
 private:
-    engine::Coroutine pocketing(std::string volumeTag);
+    engine::Coroutine pocketing(std::string volumeTag, engine::Vec3 hole);
+    /// Shows the ball dropping: held still, it slides into the middle of the hole and
+    /// shrinks to `endScale`, as if seen falling away.
+    engine::Coroutine dropIntoHole(float endScale);
+    /// Undoes the drop once the game has put the ball back in play (the cue ball only).
+    void backInPlay();
+
+    engine::Vec3 hole_;  ///< centre of the pocket the ball went into
+    bool dropped_ = false;
+    int playLayer_ = 0;  ///< the layer the ball plays on
 };

@@ -373,6 +373,10 @@ void buildGameScene() {
     const Assets& assets = Assets::get();
     SortingLayers::set({"Default", "Table", "tableLayer", "Tube", "Aim", "Cue", "Controls"});
     Physics::setGravity(kGravity);
+    // A potted ball never meets the table or a ball in play again.
+    for (int inPlay : {sceneLayer::kTable, sceneLayer::kCueBall, CueController::kArmedLayer,
+                       sceneLayer::kObjectBall})
+        Physics::IgnoreLayerCollision(sceneLayer::kPotted, inPlay);
     Input::setAxisScale(kAxisScale);
     buildCamera();
 

@@ -26,9 +26,10 @@ constexpr float kTriggerProud = 0.01f;
 constexpr float kRailDepth = 0.37f;
 constexpr float kRailThickness = 1.0f;
 /// A ball drops once its centre comes this near a pocket's centre (corner, middle): over the
-/// hole, but a ball running along the rail past a middle pocket stays up.
-constexpr float kCornerCapture = 0.26f;
-constexpr float kMiddleCapture = 0.2f;
+/// hole's rim, but not at the corners and edges of the ball-in-hand area, so a cue ball put
+/// down there stays up, and neither does a ball running along the rail past a middle pocket.
+constexpr float kCornerCapture = 0.3f;
+constexpr float kMiddleCapture = 0.26f;
 /// The cup under each pocket: its walls, its mouth trigger and its floor, by depth (z).
 constexpr float kCupHalf = 0.34f;
 constexpr float kCupTop = 0.3f, kCupBottom = 1.4f;
@@ -120,8 +121,9 @@ void pocket(GameObject& parent, int index, const art::Pocket& p) {
     pot.tag = "Pot" + std::to_string(index + 1);
     pot.setLayer(sceneLayer::kTrigger);
     auto& capture = pot.AddComponent<SphereCollider>();
-    capture.radius = (p.corner ? kCornerCapture : kMiddleCapture) - kBallRadius;
+    capture.radius = p.corner ? kCornerCapture : kMiddleCapture;
     capture.isTrigger = true;
+    capture.catchLayer = sceneLayer::kPotted;
 
     const float wallZ = (kCupTop + kCupBottom) / 2, wallSize = kCupBottom - kCupTop;
     const float span = 2 * kCupHalf + 2 * kWall;

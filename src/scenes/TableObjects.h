@@ -14,6 +14,7 @@ inline constexpr int kTrigger = 2;      ///< pockets, pocket mouths, cushion vol
 inline constexpr int kCueBall = 8;      ///< the cue ball (11 while its tunnelling check is armed)
 inline constexpr int kObjectBall = 10;  ///< object balls; the hide zone puts away what it holds
 inline constexpr int kTube = 12;        ///< the potted-ball tube
+inline constexpr int kPotted = 13;      ///< balls a pocket has caught: out of reach of play
 }  // namespace sceneLayer
 
 /// The materials the table's solids and the balls share, tuned together: the engine averages

@@ -56,9 +56,15 @@ TEST(ShotPocket, AStraightShotPotsTheBallIntoTheTube) {
     EXPECT_EQ(GlobalGameHandler::ballNumber, 1);
     EXPECT_TRUE(GlobalGameHandler::isballPocket);
     EXPECT_FALSE(one.GetComponent<LockZPosition>()->ballActive);
-    EXPECT_EQ(one.transform().localScale, (Vec3{0.33f, 0.33f, 0.33f}));
     EXPECT_EQ(one.transform().parent(),
               &GameControllerScript::gameController->ballpots->gameObject());
+    // Stopped on the lip, then seen dropping into the middle of the hole, shrinking.
+    EXPECT_EQ(t.body(one).velocity(), Vec3::zero());
+    t.h.runFor(0.35f);
+    EXPECT_EQ(one.transform().localScale, (Vec3{0.33f, 0.33f, 0.33f}));
+    const Vec2 pocket = t.pockets()[1];
+    EXPECT_NEAR(one.transform().position().x, pocket.x, 1e-3);
+    EXPECT_NEAR(one.transform().position().y, pocket.y, 1e-3);
     EXPECT_EQ(t.logCount("Move Position"), 0);
 
     const auto placedAt = waitForPlacement(t, one, 6.f);
@@ -136,7 +142,9 @@ TEST(ShotPocket, TheLastObjectBallRaisesLevelCompleteInTheStepOfItsPot) {
     EXPECT_FALSE(GlobalGameHandler::LevelCompleteFlag);
     EXPECT_EQ(t.logCount("level succesflag"), 1);
     EXPECT_EQ(t.logCount("Ball Number15  balls length  16"), 1);
-    EXPECT_GT(t.body(one).velocity().magnitude(), 1.f);
+    // Still over its pocket: nowhere near the tube yet.
+    const Vec3 p = one.transform().position();
+    EXPECT_LT(std::hypot(p.x - t.pockets()[1].x, p.y - t.pockets()[1].y), 0.35f);
 }
 
 TEST(ShotPocket, AnObjectBallIsPottedOnceWhateverItEntersAfter) {

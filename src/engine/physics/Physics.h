@@ -100,6 +100,12 @@ class Collider : public Component {
 public:
     ~Collider() override;
     bool isTrigger = false;
+    /// A trigger with a catch layer takes balls in by their centre, as a hole does: the
+    /// instant a moving ball's centre crosses into it, the world stops the ball there, puts
+    /// its object on this layer (so that it touches only what that layer touches) and
+    /// reports the entry after the tick. A ball counts as inside it only by its centre, and
+    /// one put inside by code is caught at the next step. -1: an ordinary trigger.
+    int catchLayer = -1;
     std::shared_ptr<PhysicMaterial> material;  ///< null: the default material
     void setMaterial(std::shared_ptr<PhysicMaterial> m);
     Rigidbody* attachedRigidbody() const;

@@ -12,6 +12,9 @@ namespace {
 
 // A manifold point this close (scene units), or one that took an impulse, is a touch.
 constexpr btScalar kTouchDistance = 1e-4f;
+// A ball whose centre is this near a catch trigger is inside it (the catch's own reach,
+// with room for rounding).
+constexpr btScalar kCatchInside = 1e-4f;
 
 Collider::Impl* colliderOf(const btCollisionObject* object, int childIndex) {
     if (object->getUserIndex2() == kStaticTag)
@@ -166,6 +169,8 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
         for (size_t i = 0; i < triggers.size(); ++i) {
             Collider::Impl& t = *triggers[i];
             const shapes::WorldShape& s = triggerShapes[i];
+            // A catch trigger takes balls by their centre, and records its own entries.
+            if (t.owner.catchLayer >= 0) continue;
             if (t.body == b || !layersCollide(t.layer, b->layer)) continue;
             if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
             if (shapes::entersOnTheWay(s, from, to, r)) recordOverlap(t, *b->parts[0]);
@@ -188,7 +193,10 @@ void PhysicsWorld::Impl::recordRestingOverlaps() {
             const shapes::WorldShape& cs = colliderShapes[j];
             if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) continue;
             if (&c.owner.gameObject() == &t.owner.gameObject()) continue;
-            if (shapes::overlap(ts, cs)) recordOverlap(t, c);
+            const bool inside = t.owner.catchLayer >= 0 && c.body && c.body->isBall()
+                                    ? shapes::distanceTo(ts, c.body->ballCenter()) <= kCatchInside
+                                    : shapes::overlap(ts, cs);
+            if (inside) recordOverlap(t, c);
         }
     }
 }

@@ -201,16 +201,20 @@ struct PhysicsWorld::Impl {
     void bulletStep(btScalar h);
     struct StepPlan {
         bool resolve = false;              ///< a touching pair is closing
-        btScalar impact = BT_LARGE_FLOAT;  ///< earliest time of impact
+        btScalar impact = BT_LARGE_FLOAT;  ///< earliest time of impact or of a catch
     };
     StepPlan planStep(btScalar horizon);
     void keepEnergy(btScalar h);
+    /// Stops every ball whose centre is inside a catch trigger and puts it on that layer.
+    void catchBalls();
+    bool catches(const Collider::Impl& trap, const Rigidbody::Impl& b) const;
     void writeBack();
     struct Ball {
         btVector3 center, velocity;
         btScalar radius;
         int layer;
         bool moving;
+        const Rigidbody::Impl* body;
     };
     struct Obstacle {
         shapes::WorldShape shape;

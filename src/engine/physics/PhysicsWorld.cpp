@@ -25,6 +25,9 @@ constexpr btScalar kMinImpactDepth = 4e-6f;
 // A touching pair counts as closing when it would overlap by this share of its radii
 // before the tick ends.
 constexpr btScalar kClosingRatio = 1e-4f;
+// A ball is caught once its centre is this near a catch trigger (scene units): the step
+// planned to the catch ends about here.
+constexpr btScalar kCatchReach = 1e-5f;
 
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return 0.5f * (a->getFriction() + b->getFriction());
@@ -407,6 +410,7 @@ void PhysicsWorld::Impl::step(float dt) {
     // Step from contact to contact: resolve the contacts that are closing, else step to the
     // earliest time of impact among the moving balls (or to the end of the tick), so that
     // balls meet at touching distance instead of inside each other.
+    catchBalls();  // balls put into a catch trigger by code
     btScalar remaining = dt;
     while (remaining > 0) {
         btScalar h = remaining;
@@ -423,6 +427,7 @@ void PhysicsWorld::Impl::step(float dt) {
         if (remaining - h < kContactStep) h = remaining;
         bulletStep(h);
         remaining -= h;
+        catchBalls();
     }
     writeBack();
     recordRestingOverlaps();
@@ -491,7 +496,7 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
         if (b->isBall()) {
             const btVector3 v = moving ? b->body->getLinearVelocity() : btVector3(0, 0, 0);
             const bool ballMoving = !v.fuzzyZero();
-            balls.push_back({b->ballCenter(), v, b->ballRadius(), b->layer, ballMoving});
+            balls.push_back({b->ballCenter(), v, b->ballRadius(), b->layer, ballMoving, b});
             anyMoving |= ballMoving;
             continue;
         }
@@ -543,6 +548,15 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
         if (auto t = shapes::sweep(s, a.center, w, a.radius - impactDepth(2 * a.radius), horizon))
             consider(*t);
     };
+    // A ball's centre reaching a catch trigger ends the step too: the ball is caught there.
+    for (const Collider::Impl* trap : triggers) {
+        if (trap->owner.catchLayer < 0) continue;
+        const shapes::WorldShape s = trap->worldShape();
+        for (const Ball& a : balls)
+            if (a.moving && catches(*trap, *a.body))
+                if (auto t = shapes::sweep(s, a.center, a.velocity, kCatchReach, horizon))
+                    consider(*t);
+    }
     for (const Ball& a : balls) {
         if (!a.moving) continue;
         for (size_t k = 0; k < staticShapes.size(); ++k)
@@ -552,6 +566,31 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
             if (layersCollide(a.layer, o.layer)) againstShape(a, o.shape, o.velocity);
     }
     return plan;
+}
+
+bool PhysicsWorld::Impl::catches(const Collider::Impl& trap, const Rigidbody::Impl& b) const {
+    return trap.owner.catchLayer >= 0 && b.dynamic() && b.isBall() &&
+           b.layer != trap.owner.catchLayer && layersCollide(trap.layer, b.layer);
+}
+
+void PhysicsWorld::Impl::catchBalls() {
+    for (Collider::Impl* trap : triggers) {
+        if (trap->owner.catchLayer < 0) continue;
+        const shapes::WorldShape s = trap->worldShape();
+        for (Rigidbody::Impl* b : bodies) {
+            if (!catches(*trap, *b)) continue;
+            if (shapes::distanceTo(s, b->ballCenter()) > 2 * kCatchReach) continue;
+            // Out of reach of everything its new layer does not touch, at once: in the rest of
+            // the tick nothing meets it, and it does not roll on.
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->owner.gameObject().setLayer(trap->owner.catchLayer);
+            extractBody(*b);
+            b->layer = trap->owner.catchLayer;
+            insertBody(*b);
+            recordOverlap(*trap, *b->parts[0]);
+        }
+    }
 }
 
 void PhysicsWorld::Impl::writeBack() {
