@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/shot_support.h"
+#include "match/CueController.h"
+#include "match/GameManager.h"
+#include "match/LockZPosition.h"
+#include "scenes/art/table.h"
+
+using namespace engine;
+
+// A pot is a pot: hard shots into the back of every pocket, the cue ball's among them. Once
+// a ball has dropped it stays in its pocket until it goes to the tube, it never touches a
+// ball in play, it stops at once and it is seen shrinking into the hole.
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Vec2 unit(Vec2 v) {
+    const float n = std::hypot(v.x, v.y);
+    return {v.x / n, v.y / n};
+}
+Vec2 rotated(Vec2 v, float degrees) {
+    const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+/// Counts contacts between a potted ball and one in play, whichever side reports it.
+class PottedContactWatch : public Behaviour {
+public:
+    static inline int contacts = 0;
+    void OnCollisionEnter(const Collision& c) override {
+        const auto* other = c.gameObject ? c.gameObject->GetComponent<LockZPosition>() : nullptr;
+        const auto* self = gameObject().GetComponent<LockZPosition>();
+        if (other && self && other->ballActive != self->ballActive) ++contacts;
+    }
+};
+
+struct PotCase {
+    int level;
+    int pocket;      ///< 0 to 5
+    float approach;  ///< degrees off square to the opening
+    int strength;
+    bool cueBall;  ///< the cue ball itself goes in
+};
+
+class ShotPot : public ::testing::TestWithParam<PotCase> {};
+
+/// What a player sees of a potted ball, every frame and tick while it is out of play and
+/// not yet in the tube.
+class DropWatch : public Behaviour {
+public:
+    Vec2 hole;
+    float furthestFromHole = 0;  ///< in the table plane
+    float fastest = 0;
+    float lowest = 0, highest = 0;  ///< z
+    float smallestScale = 1, lastScale = 1;
+    bool scaleGrew = false;
+    int frames = 0;
+
+    void Update() override { look(); }
+    void FixedUpdate() override { look(); }
+
+private:
+    void look() {
+        const auto* ball = gameObject().GetComponent<LockZPosition>();
+        const Vec3 p = transform().position();
+        if (ball->ballActive || p.z > LockZPosition::kWidgetEntry.z - 1.f) return;
+        ++frames;
+        furthestFromHole = std::max(furthestFromHole, std::hypot(p.x - hole.x, p.y - hole.y));
+        fastest = std::max(fastest, gameObject().GetComponent<Rigidbody>()->velocity().magnitude());
+        lowest = std::min(lowest, p.z);
+        highest = std::max(highest, p.z);
+        const float s = transform().localScale.x;
+        scaleGrew |= s > lastScale + 1e-6f;
+        smallestScale = std::min(smallestScale, s);
+        lastScale = s;
+    }
+};
+
+}  // namespace
+
+TEST_P(ShotPot, APottedBallStaysInItsPocketStillAndOutOfPlay) {
+    const PotCase pc = GetParam();
+    shot::Table t(pc.level);
+    art::TableLook look;
+    look.playW = t.layout().width();
+    look.playH = t.layout().height();
+    look.ballRadius = kBallRadius;
+    const art::TableGeometry g = art::tableGeometry(look);
+    const Vec2 centre = t.layout().centre();
+    const art::Pocket& pocket = g.pockets[size_t(pc.pocket)];
+    const Vec2 a = g.cushions[size_t((pc.pocket + 5) % 6)].noseEnd + centre;
+    const Vec2 b = g.cushions[size_t(pc.pocket)].noseStart + centre;
+    const Vec2 opening{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const Vec2 hole = pocket.centre + centre;
+    const Vec2 dir = rotated(unit(hole - opening), pc.approach);
+
+    // The ball to pot up to 1.5 from the opening, the cue ball behind it, and a bystander
+    // resting beside the way in, where a ball thrown back out of the pocket would hit it.
+    const TableLayout& l = t.layout();
+    auto onTable = [&](Vec2 p) {
+        // Clear of the cushions, whose volumes would tell a cue ball in hand it lies on them.
+        constexpr float margin = 0.05f;
+        return p.x > l.xMin + margin && p.x < l.xMax - margin && p.y > l.yMin + margin &&
+               p.y < l.yMax - margin;
+    };
+    float away = 1.5f;
+    while (away > 0.5f && !onTable(opening - dir * (away + 0.8f))) away -= 0.1f;
+    ASSERT_TRUE(onTable(opening - dir * (away + 0.8f))) << "room for the shot";
+    GameObject& target = t.ball(1);
+    GameObject& bystander = t.ball(2);
+    t.parkAllBut({&target, &bystander});
+    const Vec2 side{-dir.y, dir.x};
+    for (Vec2 spot : {opening - dir * 0.6f + side * 0.45f, opening - dir * 0.6f - side * 0.45f})
+        if (onTable(spot)) t.place(bystander, spot);
+    GameObject& potted = pc.cueBall ? t.cueBall() : target;
+    if (pc.cueBall) {
+        // The object ball rolls on elsewhere, so that the shot lasts while the cue ball drops.
+        t.place(target, l.centre());
+        t.place(t.cueBall(), opening - dir * away);
+        t.body(target).setVelocity({6.f, 1.f, 0});
+    } else {
+        t.place(target, opening - dir * away);
+        t.place(t.cueBall(), opening - dir * (away + 0.8f));
+    }
+    GameManager::Instance().ballsStriked = true;  // past the break, whose own verdict would win
+    for (GameObject* ball : {&t.cueBall(), &target, &bystander})
+        ball->AddComponent<PottedContactWatch>();
+    PottedContactWatch::contacts = 0;
+    t.aimAt(opening);
+    const int stops = t.logCount("STOP - Data Sent");
+    const int handOvers = t.logCount("Showing controllers");
+
+    auto& watch = potted.AddComponent<DropWatch>();
+    watch.hole = hole;
+    t.shoot(pc.strength);
+    EXPECT_TRUE(t.h.runUntil(
+        [&] {
+            return t.logCount("STOP - Data Sent") > stops &&
+                   t.logCount("Showing controllers") > handOvers;
+        },
+        30.f));
+    t.h.runFor(1.f);
+    ASSERT_GT(watch.frames, 0) << "it dropped";
+    EXPECT_LT(watch.furthestFromHole, pocket.radius) << "never back on the cloth";
+    EXPECT_LT(watch.fastest, 1e-3f) << "stopped where it dropped";
+    EXPECT_GE(watch.lowest, -1e-4f) << "never above the cloth";
+    EXPECT_LE(watch.highest, 0.31f);
+    EXPECT_FALSE(watch.scaleGrew);
+    // The cue ball is put back in hand as soon as the rest of the table is still.
+    EXPECT_LT(watch.smallestScale, pc.cueBall ? 0.95f : 0.34f) << "seen shrinking into the hole";
+    EXPECT_EQ(PottedContactWatch::contacts, 0);
+    if (!pc.cueBall) {
+        // Only the tube shows it from now on.
+        t.h.runFor(4.f);
+        EXPECT_GT(potted.transform().position().z, LockZPosition::kWidgetEntry.z - 0.5f);
+    }
+}
+
+namespace {
+
+std::vector<PotCase> potCases() {
+    std::vector<PotCase> cases;
+    for (int level : {1, 4, 12})
+        for (int pocket = 0; pocket < 6; ++pocket)
+            for (float approach : {0.f, 25.f})
+                for (int strength : {50, 30})
+                    cases.push_back({level, pocket, approach, strength, false});
+    for (int pocket = 0; pocket < 6; ++pocket) cases.push_back({1, pocket, 0.f, 50, true});
+    return cases;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryPocket, ShotPot, ::testing::ValuesIn(potCases()),
+                         [](const auto& info) {
+                             const PotCase& c = info.param;
+                             return std::string(c.cueBall ? "CueBall" : "Ball") + "Level" +
+                                    std::to_string(c.level) + "Pot" + std::to_string(c.pocket + 1) +
+                                    "Off" + std::to_string(int(c.approach)) + "Strength" +
+                                    std::to_string(c.strength);
+                         });
