@@ -238,6 +238,9 @@ void PhysicsWorld::Impl::dispatchEvents() {
     contactEvents.clear();
 
     // Behaviours may add, remove or destroy anything from here on; every call re-checks.
+    // Contacts go first: within a tick a ball meets others before a pocket can catch it, and
+    // what it met must be told of it as it was then.
+    for (const ContactEvent& e : contacts) deliverContact(e);
     for (const HeldExit& e : held) {
         deliver(*e.a, [&](Component& c) { c.OnTriggerExit(*e.b); });
         deliver(*e.b, [&](Component& c) { c.OnTriggerExit(*e.a); });
@@ -245,7 +248,6 @@ void PhysicsWorld::Impl::dispatchEvents() {
     for (const ColliderPair& p : exits) deliverTrigger(p, TriggerCall::Exit);
     for (const ColliderPair& p : enters) deliverTrigger(p, TriggerCall::Enter);
     for (const ColliderPair& p : stays) deliverTrigger(p, TriggerCall::Stay);
-    for (const ContactEvent& e : contacts) deliverContact(e);
 }
 
 }  // namespace engine
