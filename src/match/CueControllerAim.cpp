@@ -10,63 +10,88 @@ using namespace engine;
 
 namespace {
 
-constexpr float kAimStepWait = 0.01f;
+// A drag's speed factor: 15 per scene unit of pointer travel, between 0.075 and 6. The
+// travel is taken per 1/30 s whatever the frame rate, so a drag turns the cue alike on every
+// device. With the game scene's axis scale a 160-pixel drag of a second turns the cue about
+// 15 degrees, and one of 0.15 s or quicker gives the full swing of about 96.
+constexpr float kFactorPerUnit = 15.f;
+constexpr float kFactorMin = 0.075f;
+constexpr float kFactorMax = 6.f;
+constexpr float kTravelSpan = 1.f / 30.f;
+
+// The fine-aim strip turns the cue by its travel alone, however quickly the finger moves:
+// 1 degree per 100 pixels, a small share of what the same drag turns on the table.
+constexpr float kFineAimPerAxis = 0.1f;
+
+// A drag keeps its turning axis until the other axis carries this many times its movement.
+constexpr float kAxisSwitchRatio = 2.f;
 
 float planeDistance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
+float signOf(float v) { return v < 0 ? -1.f : 1.f; }
+
 }  // namespace
 
 void CueController::Update() {
-    if (!spinShowed && canCheckAnotherCueRotation) StartCoroutine(rotateCue());
     if (Input::GetMouseButtonDown(0)) {
         steps = 0;
         displayTouched = true;
         isFirstTouch = true;
-        touchMousePos = Vec3::zero();
     }
+    // The spin selector and the fine-aim strip let go before this step on the frame the
+    // finger lifts, yet that frame's movement was still made on them: the step goes by what
+    // the press was doing while it was held.
+    if (!Input::GetMouseButtonUp(0)) {
+        spinDrag_ = spinShowed;
+        fineAimDrag_ = GlobalGameHandler::isDrageDecrese;
+    }
+    // Every frame, and before the release is taken: all the movement of a held pointer
+    // turns the cue, that of the frame it lifts in included.
+    if (!spinDrag_) rotateCue();
     if (Input::GetMouseButtonUp(0)) displayTouched = false;
 }
 
-Coroutine CueController::rotateCue() {
-    canCheckAnotherCueRotation = false;
-    if (movingWhiteBall || ballsInMovement || !isServer) {
-        canCheckAnotherCueRotation = true;
-        co_return;
-    }
-
-    float angle = 0;
-    GameObject* cueObject = cue.get();
-    const Quat rot = cueObject ? cueObject->transform().rotation() : Quat::identity();
+void CueController::rotateCue() {
+    if (movingWhiteBall || ballsInMovement || !isServer) return;
     const ShotPowerScript* bar = ShotPowerIndicator.get();
-    if ((bar && bar->mouseDown) || !displayTouched || isFirstTouch) {
-        isFirstTouch = false;
-    } else if (Camera* camera = Camera::main()) {
-        const float dx = Input::GetAxis("Mouse X");
-        const float dy = Input::GetAxis("Mouse Y");
+    const float dx = Input::GetAxis("Mouse X");
+    const float dy = Input::GetAxis("Mouse Y");
+    GameObject* turning = cue.get();
+    Camera* camera = Camera::main();
+    if (displayTouched && !(bar && bar->mouseDown) && (dx != 0 || dy != 0) && turning && camera) {
         const Vec3 p = camera->ScreenToWorldPoint(Input::mousePosition());
+        touchMousePos = camera->ScreenToWorldPoint(Input::previousMousePosition());
         const Vec3 ball = transform().position();
-        // Which way the finger passes the ball decides the sign, so circling the ball keeps
-        // turning the cue the same way.
-        if (std::fabs(dx) > std::fabs(dy))
-            angle = p.y > ball.y ? -dx : dx;
-        else
-            angle = p.x < ball.x ? -dy : dy;
-        const float factor = clampf(15.f * planeDistance(touchMousePos, p), 0.075f, 6.f);
-        angle *= factor;
-        touchMousePos = p;
-    }
 
-    co_await WaitForSeconds{kAimStepWait};
+        // Which way the finger passes the ball decides the sense, so circling the ball keeps
+        // turning the cue the same way; the turn itself is the whole movement, so a drag
+        // turns the cue as far whichever way it runs.
+        if (isFirstTouch)
+            turnsByHorizontal_ = std::fabs(dx) > std::fabs(dy);
+        else if (turnsByHorizontal_ ? std::fabs(dy) > kAxisSwitchRatio * std::fabs(dx)
+                                    : std::fabs(dx) > kAxisSwitchRatio * std::fabs(dy))
+            turnsByHorizontal_ = !turnsByHorizontal_;
+        isFirstTouch = false;
+        const float sense = turnsByHorizontal_ ? (p.y > ball.y ? -signOf(dx) : signOf(dx))
+                                               : (p.x < ball.x ? -signOf(dy) : signOf(dy));
+        float angle = sense * std::hypot(dx, dy);
 
-    if (displayTouched)
-        if (GameObject* turning = cue.get()) {
-            Vec3 euler = rot.eulerAngles();
-            euler.z += GlobalGameHandler::isDrageDecrese ? angle * Time::deltaTime() : angle;
-            turning->transform().setRotation(Quat::euler(euler));
+        if (fineAimDrag_) {
+            angle *= kFineAimPerAxis;
+        } else {
+            const float frame = Time::unscaledDeltaTime();
+            const float travel =
+                planeDistance(touchMousePos, p) * (frame > 0 ? kTravelSpan / frame : 1.f);
+            angle *= clampf(kFactorPerUnit * travel, kFactorMin, kFactorMax);
         }
-    canCheckAnotherCueRotation = true;
+        touchMousePos = p;
+
+        Vec3 euler = turning->transform().rotation().eulerAngles();
+        euler.z += angle;
+        turning->transform().setRotation(Quat::euler(euler));
+    }
     drawTargetLines();
 }

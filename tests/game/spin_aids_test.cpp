@@ -80,7 +80,7 @@ TEST(SpinAimAids, TheSameDragTurnsTheCueFarLessOnTheStripThanOnTheTable) {
     const float onStrip = turnByDrag(t, strip().transform().position().x);
     EXPECT_GT(onTable, 1.f);
     EXPECT_GT(onStrip, 0.f);
-    EXPECT_LT(onStrip, onTable / 20);
+    EXPECT_LT(onStrip, onTable / 10);
 }
 
 TEST(SpinAimAids, TheGhostBallCarriesARingJustInsideTheCueBall) {

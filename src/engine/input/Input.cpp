@@ -14,6 +14,7 @@ bool Input::GetMouseButtonDown(int button) { return button == 0 && state().down;
 bool Input::GetMouseButtonUp(int button) { return button == 0 && state().up; }
 bool Input::GetMouseButton(int button) { return button == 0 && state().held; }
 Vec3 Input::mousePosition() { return {state().position.x, state().position.y, 0}; }
+Vec3 Input::previousMousePosition() { return {state().lastPosition.x, state().lastPosition.y, 0}; }
 
 float Input::GetAxis(std::string_view axis) {
     const auto& s = state();

@@ -25,6 +25,9 @@ public:
     static bool GetMouseButtonUp(int button = 0);    ///< released this frame
     static bool GetMouseButton(int button = 0);      ///< held
     static Vec3 mousePosition();                     ///< screen pixels, z = 0
+    /// Where this frame's pointer movement began, screen pixels, z = 0: the last frame's
+    /// position, or the press point on the frame of a press (a touch lands without a jump).
+    static Vec3 previousMousePosition();
     /// "Mouse X" / "Mouse Y": this frame's pointer movement in reference pixels (a
     /// 720-pixel-high screen) times `axisScale()`. Any other axis name reads 0.
     static float GetAxis(std::string_view axis);
