@@ -73,7 +73,6 @@ public:
     engine::Ref<engine::GameObject> chatButton;
     engine::Vec3 touchMousePos;
     engine::Ref<engine::GameObject> cueSprite;
-    bool canCheckAnotherCueRotation = true;
 
     /// Cue-ball layers: normal, and while the tunnelling correction is armed.
     static constexpr int kWhiteBallLayer = 8;
@@ -84,7 +83,8 @@ public:
     void FixedUpdate() override;
 
     // Aiming and the strike.
-    engine::Coroutine rotateCue();
+    /// One aiming step, every frame: turns the cue by this frame's drag and redraws the lines.
+    void rotateCue();
     void drawTargetLines();
     void drawLine(const engine::Vec3& linePos);
     void checkFirstCollision();
@@ -104,9 +104,21 @@ public:
 
     // Ball in hand.
     void getNewWhiteBallPosition(bool center);
+    /// At the hand-over: re-spots the cue ball unless it lies in play on the cloth within
+    /// reach of the table's limits, so every shot leaves it where it can be played.
+    void respotIfOffTheTable();
     void OnMouseDown() override;
     void OnMouseDrag() override;
     void OnMouseUp() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+
+private:
+    // The drag's turning axis, kept while the drag runs near a diagonal so that its sense
+    // does not flip between the horizontal and the vertical rule.
+    bool turnsByHorizontal_ = false;
+    // What the held press was doing as of the last frame it was held: setting spin, or
+    // dragging the fine-aim strip.
+    bool spinDrag_ = false;
+    bool fineAimDrag_ = false;
 };

@@ -69,6 +69,7 @@ void CueController::checkShot() {
 void CueController::setTurnOffline(bool showTurnMessage) {
     GameManager& gm = GameManager::Instance();
     checkShot();
+    respotIfOffTheTable();
 
     if (!gm.audioSources.empty())
         if (AudioSource* turnSound = gm.audioSources[0].get()) turnSound->Play();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
+#include "match/TimeBody.h"
 
 using namespace engine;
 
@@ -55,6 +56,7 @@ void FindNewWhiteBallPosition::Update() {
     GameObject* cueBall = GameManager::Instance().whiteBall.get();
     if (!cueBall) return;
     cueBall->transform().setPosition(GameManager::Instance().WhiteBallStartPos);
+    if (auto* history = cueBall->GetComponent<TimeBody>()) history->clearHistory();
     if (auto* ball = cueBall->GetComponent<LockZPosition>()) ball->ballActive = true;
     cueBall->SetActive(true);
     if (GameObject* hand = ballHand.get()) {

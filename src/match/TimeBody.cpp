@@ -5,10 +5,21 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "match/GlobalGameHandler.h"
+#include "match/LockZPosition.h"
 
 using namespace engine;
 
-void TimeBody::Awake() { rb = Ref<Rigidbody>(gameObject().GetComponent<Rigidbody>()); }
+namespace {
+
+/// Balls in play lie on the cloth at z = 0; a little more is a ball leaving it.
+constexpr float kClothTolerance = 0.01f;
+
+}  // namespace
+
+void TimeBody::Awake() {
+    rb = Ref<Rigidbody>(gameObject().GetComponent<Rigidbody>());
+    ball_ = Ref<LockZPosition>(gameObject().GetComponent<LockZPosition>());
+}
 
 void TimeBody::Update() {
     // Checked every frame, not only on a change: a rewind that ran out of history starts
@@ -36,7 +47,20 @@ void TimeBody::StopRewind() {
     if (Rigidbody* body = rb.get()) body->setKinematic(false);
 }
 
+void TimeBody::clearHistory() { pointsInTime.clear(); }
+
+bool TimeBody::inPlayOnTheCloth() const {
+    const LockZPosition* ball = ball_.get();
+    return (!ball || ball->ballActive) && std::fabs(transform().position().z) <= kClothTolerance;
+}
+
 void TimeBody::Record() {
+    // A ball out of play has no way back to where it was before: the history starts again
+    // when it is back on the cloth.
+    if (!inPlayOnTheCloth()) {
+        clearHistory();
+        return;
+    }
     // Ticks of history to keep, halves rounded to even; one snapshot more than that is kept.
     const auto ticks = static_cast<size_t>(std::nearbyint(recordTime / Time::fixedDeltaTime()));
     if (pointsInTime.size() > ticks) pointsInTime.pop_back();

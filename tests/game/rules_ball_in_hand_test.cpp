@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "match/FindNewWhiteBallPosition.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
+#include "match/LockZPosition.h"
 #include "match/StaticStrings.h"
 #include "match/TimeBody.h"
 #include "screen/GameControllerScript.h"
@@ -258,6 +260,34 @@ TEST(RulesRewind, AnEmptyHistoryChangesNothing) {
     EXPECT_EQ(ball.transform().position(), before);
 }
 
+TEST(RulesRewind, NeverWalksBackToWhereTheBallWasOutOfPlay) {
+    Match m;
+    GameObject& ball = m.cueBall();
+    Rigidbody& rb = *ball.GetComponent<Rigidbody>();
+    LockZPosition& state = *ball.GetComponent<LockZPosition>();
+    // Out of play and dropping below the cloth, as a pot leaves the ball.
+    state.ballActive = false;
+    rb.setConstraints(RigidbodyConstraints::None);
+    rb.setVelocity({0.5f, 0, 2.f});
+    m.run(0.3f);
+    ASSERT_GT(ball.transform().position().z, 0.2f);
+
+    // Put back on the cloth by a hand that leaves the history alone, then onto a cushion.
+    const Vec3 marker = m.startMarker();
+    rb.setConstraints(FreezePositionZ);
+    m.place(ball, {marker.x, marker.y});
+    ball.transform().setPosition({marker.x, marker.y, 0});
+    state.ballActive = true;
+    GlobalGameHandler::isBumper = true;
+    float farthestOff = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        m.run(kFrame);
+        farthestOff = std::max(farthestOff, std::fabs(ball.transform().position().z));
+    }
+    EXPECT_LE(farthestOff, 0.01f);
+    GlobalGameHandler::isBumper = false;
+}
+
 }  // namespace
 
 namespace {
@@ -315,5 +345,42 @@ const SpotCase kSpotCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RulesSpotDetector, testing::ValuesIn(kSpotCases),
                          [](const auto& info) { return info.param.name; });
+
+enum class Placement { ReSpot, SpotDetector };
+
+std::ostream& operator<<(std::ostream& out, Placement p) {
+    return out << (p == Placement::ReSpot ? "ReSpot" : "SpotDetector");
+}
+
+class RulesRewindAfterPlacement : public testing::TestWithParam<Placement> {};
+
+TEST_P(RulesRewindAfterPlacement, StartsFromThePlaceTheGameChose) {
+    Match m;
+    m.parkAllBut({});
+    GameObject& ball = m.cueBall();
+    // Rolling across the table, so the history holds a path the ball has since left.
+    ball.GetComponent<Rigidbody>()->setVelocity({1.f, 0.3f, 0});
+    m.run(0.5f);
+    if (GetParam() == Placement::ReSpot) {
+        m.cue().getNewWhiteBallPosition(true);
+    } else {
+        FindNewWhiteBallPosition& detector = spotDetector();
+        detector.findNewPosition();
+        ASSERT_TRUE(m.h.runUntil([&] { return !detector.findNew; }, 5.f));
+    }
+    const Vec3 placed = ball.transform().position();
+
+    // A cushion flag now has no way back to offer: the ball holds its new place.
+    GlobalGameHandler::isBumper = true;
+    m.run(0.4f);
+    EXPECT_LT(distance(ball.transform().position(), placed), 1e-4f);
+    GlobalGameHandler::isBumper = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, RulesRewindAfterPlacement,
+                         testing::Values(Placement::ReSpot, Placement::SpotDetector),
+                         [](const auto& info) {
+                             return info.param == Placement::ReSpot ? "ReSpot" : "SpotDetector";
+                         });
 
 }  // namespace

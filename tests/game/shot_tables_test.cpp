@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -52,21 +53,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// The rectangle of ball centres on each pair of tables, as the tables were measured.
+struct MeasuredLimits {
+    std::vector<int> tables;
+    float xMin, xMax, yMin, yMax;
+};
+
+const MeasuredLimits kMeasuredLimits[] = {
+    {{0, 1, 6, 7}, -5.165136f, 5.202874f, -3.097622f, 1.804678f},
+    {{2, 3}, -2.617926f, 2.247273f, -2.931256f, 1.640058f},
+    {{4, 5}, -1.0013934f, 0.5739191f, -2.953603f, 1.640058f},
+    {{8, 9}, -3.79368f, 3.395111f, -1.838948f, 0.5425022f},
+    {{10, 11}, -3.735953f, 2.890714f, -2.865357f, 1.63131f},
+    {{12, 13}, -4.454245f, 4.052359f, -2.34434f, 1.021462f},
+    {{14, 15}, -2.372183f, 1.95843f, -2.936505f, 1.608155f},
+    {{16, 17}, -3.905833f, 3.335943f, -2.216145f, 0.8545012f},
+    {{18, 19}, -4.394811f, 3.920192f, -2.934318f, 1.64182f},
+};
+
+}  // namespace
+
 TEST(ShotTables, EveryTableFileLoadsOnItsPlacementLimits) {
     LogCapture log;
     Resources::setFolder(CUSHION_RESOURCES_DIR);
-    int ballsOnLaterTables = 0, ballsOnEarlyTables = 0;
-    for (int n = 0; n < kTableCount; ++n) {
-        const TableLayout t = loadTable(n);
-        expectPlayable(t, "table " + std::to_string(n));
-        const auto limits = placementLimits(n);
-        ASSERT_TRUE(limits);
-        EXPECT_FLOAT_EQ(t.xMin, limits->xMin);
-        EXPECT_FLOAT_EQ(t.xMax, limits->xMax);
-        EXPECT_FLOAT_EQ(t.yMin, limits->yMin);
-        EXPECT_FLOAT_EQ(t.yMax, limits->yMax);
-        (n <= 5 ? ballsOnEarlyTables : ballsOnLaterTables) += int(t.rack.size());
-    }
+    int ballsOnLaterTables = 0, ballsOnEarlyTables = 0, tablesSeen = 0;
+    for (const MeasuredLimits& m : kMeasuredLimits)
+        for (int n : m.tables) {
+            SCOPED_TRACE("table " + std::to_string(n));
+            ++tablesSeen;
+            const TableLayout t = loadTable(n);
+            expectPlayable(t, "table " + std::to_string(n));
+            EXPECT_FLOAT_EQ(t.xMin, m.xMin);
+            EXPECT_FLOAT_EQ(t.xMax, m.xMax);
+            EXPECT_FLOAT_EQ(t.yMin, m.yMin);
+            EXPECT_FLOAT_EQ(t.yMax, m.yMax);
+            // The drag is held to the same rectangle.
+            const auto limits = placementLimits(n);
+            ASSERT_TRUE(limits);
+            EXPECT_FLOAT_EQ(limits->xMin, m.xMin);
+            EXPECT_FLOAT_EQ(limits->xMax, m.xMax);
+            EXPECT_FLOAT_EQ(limits->yMin, m.yMin);
+            EXPECT_FLOAT_EQ(limits->yMax, m.yMax);
+            (n <= 5 ? ballsOnEarlyTables : ballsOnLaterTables) += int(t.rack.size());
+        }
+    EXPECT_EQ(tablesSeen, kTableCount);
+    for (int other : {-1, kTableCount, 99}) EXPECT_FALSE(placementLimits(other)) << other;
     expectPlayable(loadTutorialTable(), "tutorial");
     EXPECT_LE(loadTutorialTable().rack.size(), 2u);
     EXPECT_FALSE(log.contains("Table ")) << "no table fell back to the built-in one";
