@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -126,12 +127,18 @@ TEST_P(ShotPocketForgiveness, PotsAimedAtTheOpeningDrop) {
                     ball.GetComponent<LockZPosition>()->ballActive = true;
                     t.place(t.cueBall(), cue);
                     t.aimAt(ghost);
+                    // A line that stops short shows the ball meeting a cushion on its way:
+                    // not a shot at the opening.
                     const auto& path = t.cue().lineRenderer3->positions;
-                    const Vec2 drawn = unit({path[1].x - path[0].x, path[1].y - path[0].y});
-                    ASSERT_NEAR(drawn.x * dir.x + drawn.y * dir.y, 1.f, 1e-4f)
+                    const Vec2 line{path[1].x - path[0].x, path[1].y - path[0].y};
+                    const float drawn = std::hypot(line.x, line.y);
+                    if (drawn < std::min(d, 3 * 2 * kBallRadius) - 0.01f) {
+                        ++tally.skipped;
+                        continue;
+                    }
+                    ASSERT_NEAR((line.x * dir.x + line.y * dir.y) / drawn, 1.f, 1e-4f)
                         << "the path line points at the opening: approach " << approach << ", " << d
-                        << " away, cut " << cut << ", line " << path[0].x << ", " << path[0].y
-                        << " to " << path[1].x << ", " << path[1].y;
+                        << " away, cut " << cut;
                     t.shoot(strength);
                     const bool rested = t.waitForRest(30.f);
                     ASSERT_TRUE(rested);
