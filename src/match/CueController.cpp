@@ -1,5 +1,6 @@
 #include "match/CueController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,9 @@ constexpr float kAimCastLength = 10.f;
 constexpr float kLineDepth = -3.f;
 constexpr float kBallHandDepth = -0.7218f;
 constexpr float kMaxAngularVelocity = 150.f;
+/// How near the ghost ball the cue ball counts as there: the physics lets touching balls
+/// overlap by far less, and a cue ball that went through moves on much farther.
+constexpr float kGhostSlack = 1e-4f;
 
 float planeDistance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
@@ -39,6 +43,20 @@ int ballNumber(const std::string& name) {
     int n = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), n);
     return error == std::errc{} && end == name.data() + name.size() ? n : 0;
+}
+
+/// How far the struck ball can run along `direction`, up to `length`, before it meets a
+/// cushion or a ball. It sets off from where it lies, touching the ghost ball: a cast of its
+/// own size from there ignores both (the cue ball is not on the aim's layers, and the ball
+/// itself overlaps the cast's start).
+float pathReach(GameObject& objectBall, const Vec3& direction, float length, float ballRadius,
+                std::uint32_t layerMask) {
+    if (auto* sphere = objectBall.GetComponent<SphereCollider>())
+        ballRadius = sphere->radius * objectBall.transform().localScale.x;
+    const auto hit =
+        Physics::SphereCast(objectBall.transform().position(), ballRadius, direction.normalized(),
+                            length, layerMask, QueryTriggers::Ignore);
+    return hit ? hit->distance : length;
 }
 
 }  // namespace
@@ -156,10 +174,13 @@ void CueController::drawLine(const Vec3&) {
     GameObject* hit = hitObject.get();
     LineRenderer* path = lineRenderer3.get();
     if (!hit || !path) return;
-    const Vec3 h = atLineDepth(hit->transform().position());
+    const Vec3 centre = hit->transform().position();
+    const Vec3 h = atLineDepth(centre);
     path->setPosition(0, h);
     const Vec3 v = h - endPosition;
-    path->setPosition(1, atLineDepth(h + v * (3.f + 0.25f * GameManager::Instance().cueAim)));
+    const float length = v.magnitude() * (3.f + 0.25f * GameManager::Instance().cueAim);
+    path->setPosition(
+        1, atLineDepth(centre + v.normalized() * pathReach(*hit, v, length, radius, layerMask)));
     ballCollideFirst = true;
     if (GameManager::Instance().showTargetLines) path->setEnabled(true);
 }
@@ -219,21 +240,29 @@ void CueController::shotMyTurn() {
 
 void CueController::checkFirstCollision() {
     if (!ballCollideFirst || gameObject().layer() != kArmedLayer) return;
+    // Once the cue ball has met a ball, or the shot is over, the physics has done its work:
+    // the balls it met move on, and a sweep along the old line would find one of them and
+    // pull the cue ball back.
+    if (GameManager::Instance().firstBallTouched || !ballsInMovement) {
+        gameObject().setLayer(kWhiteBallLayer);
+        return;
+    }
+    // Short of the ghost ball there is nothing it could have passed through. Having reached
+    // it with no contact reported, it went into or through its first ball within this
+    // physics step: the sweep finds that ball and the cue ball goes back to where they meet.
     const Vec3 now = transform().position();
     const float travelled = distance(initShotPos, now);
-    const auto hit = Physics::SphereCast(initShotPos, radius, shotDirection, travelled, layerMask);
+    const float ghostDistance = planeDistance(initShotPos, circleShotPos);
+    if (travelled < ghostDistance - kGhostSlack) return;
+    const auto hit =
+        Physics::SphereCast(initShotPos, radius, shotDirection,
+                            std::max(travelled, ghostDistance) + kGhostSlack, layerMask);
     if (hit && hit->collider && !hit->collider->isTrigger && hit->gameObject &&
         hit->gameObject->tag != gameObject().tag) {
         Log::line("fix pos");
         transform().setPosition({circleShotPos.x, circleShotPos.y, now.z});
-        gameObject().setLayer(kWhiteBallLayer);
-    } else if (GameManager::Instance().firstBallTouched ||
-               travelled >= planeDistance(initShotPos, circleShotPos)) {
-        // The cue ball reached its first ball on its own (it touched it, or came as far as
-        // the ghost ball): the ball it met moves on, and a later sweep along the old line
-        // would find that ball coming back, or another, and snap the cue ball past it.
-        gameObject().setLayer(kWhiteBallLayer);
     }
+    gameObject().setLayer(kWhiteBallLayer);
 }
 
 void CueController::changeCueImage(int index) {

@@ -14,6 +14,16 @@ namespace {
 constexpr float kStepReach = 1.5f;
 constexpr float kStepSlack = 0.01f;
 
+/// Whether the swept ball can have gone through what its sweep hit: something solid, of
+/// another tag, that did not move in the step.
+bool passedThrough(const RaycastHit& hit, const std::string& ownTag) {
+    if (!hit.gameObject || hit.gameObject->tag == ownTag || !hit.collider ||
+        hit.collider->isTrigger)
+        return false;
+    const Rigidbody* other = hit.collider->attachedRigidbody();
+    return !other || other->velocity().approxZero();
+}
+
 }  // namespace
 
 void DontGoThroughtThings::Awake() {
@@ -36,6 +46,7 @@ void DontGoThroughtThings::OnEnable() {
         previousPosition = body->position();
         previousVelocity = body->velocity();
     }
+    metSomething_ = false;
 }
 
 void DontGoThroughtThings::FixedUpdate() {
@@ -51,14 +62,21 @@ void DontGoThroughtThings::FixedUpdate() {
     const float reach = fastest * Time::fixedDeltaTime() * kStepReach + kStepSlack;
     const bool stepped = sqrMove <= reach * reach;
 
-    if (stepped && sqrMove > sqrMinimumExtent) {
+    // The sweep sees everything where the step left it, so it can only judge what stood
+    // still. A ball that met something in the step bounced there, and the straight line from
+    // where it was to where it is cuts past what it met; one that set off touching what it
+    // pushes on hits that at no distance; a ball that moved in the step may have crossed the
+    // path after this one passed. None of these went through anything.
+    if (stepped && !metSomething_ && sqrMove > sqrMinimumExtent) {
         const float length = std::sqrt(sqrMove);
         const Vec3 dir = move / length;
         if (auto hit = Physics::SphereCast(previousPosition, radius, dir, length, layerMask);
-            hit && hit->gameObject && hit->gameObject->tag != gameObject().tag && hit->collider &&
-            !hit->collider->isTrigger)
+            hit && hit->distance > 0 && passedThrough(*hit, gameObject().tag))
             body->transform().setPosition(previousPosition + dir * hit->distance);
     }
     previousPosition = body->position();
     previousVelocity = body->velocity();
+    metSomething_ = false;
 }
+
+void DontGoThroughtThings::OnCollisionEnter(const Collision&) { metSomething_ = true; }

@@ -47,9 +47,10 @@ constexpr Vec3 kCameraPosition{-0.4f, -0.15f, -10.f};
 constexpr Vec3 kGravity{0, 0, 30.f};
 
 /// Pointer movement per reference pixel, in degrees before the aiming step's speed factor
-/// (15 times the pointer's travel in scene units, at most 6). A drag of 1 pixel per step
-/// turns the cue by about 0.02 degrees, 10 pixels by 1.6, and 40 or more by 24: slow drags
-/// aim finely, fast ones swing the cue round.
+/// (15 times the pointer's travel in scene units per 1/30 s, between 0.075 and 6). A drag
+/// of 160 pixels turns the cue by about 8 degrees over 2 s, 15 over 1 s and 96 over 0.15 s
+/// or less, and 1 degree per 100 pixels on the fine-aim strip: slow drags aim finely, fast
+/// ones swing the cue round.
 constexpr float kAxisScale = 0.1f;
 
 // Balls: a full-power strike (impulse 1.55) starts the cue ball at 39 units/s. The cloth
@@ -224,7 +225,11 @@ GameObject& buildTargetLines() {
         return l;
     };
     line("Line", 0.03f, Color(1, 1, 1, 0.75f));
-    line("Line3", 0.035f, Color(1, 1, 1, 0.9f));
+    // The struck ball's path runs on the cloth, under the balls and over their shadows, so
+    // it starts at the ball's edge and passes under whatever it stops against.
+    LineRenderer& path = line("Line3", 0.035f, Color(1, 1, 1, 0.9f));
+    path.sortingLayerName = "Table";
+    path.sortingOrder = 30;
 
     GameObject& circle = object("Circle", &group, {0, 0, kLineDepth});
     GameObject& ring = object("Ring", &circle);

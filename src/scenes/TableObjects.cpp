@@ -201,8 +201,11 @@ public:
 const TableMaterials& TableMaterials::get() {
     static const TableMaterials materials = [] {
         TableMaterials m;
-        m.ball = std::make_shared<PhysicMaterial>(PhysicMaterial{0.05f, 0.05f, 0.95f});
-        m.cushion = std::make_shared<PhysicMaterial>(PhysicMaterial{0.3f, 0.3f, 0.55f});
+        // Balls slide on each other without friction, so a struck ball leaves along the line
+        // of centres, where the path line shows it going; the cushion's friction is raised
+        // to keep the ball-cushion average (0.175) the rebounds were tuned with.
+        m.ball = std::make_shared<PhysicMaterial>(PhysicMaterial{0.f, 0.f, 0.95f});
+        m.cushion = std::make_shared<PhysicMaterial>(PhysicMaterial{0.35f, 0.35f, 0.55f});
         m.dead = std::make_shared<PhysicMaterial>(PhysicMaterial{0.6f, 0.6f, 0.f});
         return m;
     }();

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 #include "controls/ShotPowerScript.h"
+#include "engine/app/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Renderers.h"
 #include "game/shot_support.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
+#include "scenes/TableObjects.h"
 #include "screen/GameControllerScript.h"
 
 using namespace engine;
@@ -39,6 +45,32 @@ void dragOnTable(shot::Table& t, Vec2 start, Vec2 stepPixels, int frames) {
     }
     t.h.release(at);
     t.h.step(3);
+}
+
+/// Runs after the cue controller in every physics tick, before the step, and notes the cue
+/// ball as the tunnelling check left it.
+class TickWatch : public Behaviour {
+public:
+    struct Tick {
+        Vec3 cueBall;
+        float speed;
+        int layer;
+        bool touched;  ///< the cue ball had met its first ball
+        int fixes;     ///< "fix pos" lines so far
+    };
+    std::function<void()> onTick;
+    void FixedUpdate() override { onTick(); }
+};
+
+void watchTicks(shot::Table& t, std::vector<TickWatch::Tick>& ticks) {
+    Runtime::current().setExecutionOrder<TickWatch>(1000);
+    auto& watch = GameObject::Create("TickWatch").AddComponent<TickWatch>();
+    watch.onTick = [&t, &ticks] {
+        GameObject& white = t.cueBall();
+        ticks.push_back({white.transform().position(), t.body(white).velocity().magnitude(),
+                         white.layer(), GameManager::Instance().firstBallTouched,
+                         t.logCount("fix pos")});
+    };
 }
 
 }  // namespace
@@ -105,9 +137,10 @@ TEST(ShotAim, ASlowDragAimsFinelyAndAFastOneSwingsTheCueRound) {
     EXPECT_LT(slow, 2.f);
 
     before = cueAngle(t);
-    dragOnTable(t, start, {-40, 0}, 12);
+    dragOnTable(t, start, {-40, 0}, 4);  // 160 px: the full swing, short of a whole turn
     const float fast = std::fabs(turned(before, cueAngle(t)));
     EXPECT_GT(fast, 60.f);
+    EXPECT_LT(fast, 120.f);
 }
 
 TEST(ShotAim, CirclingTheBallTurnsTheCueOneWay) {
@@ -137,31 +170,83 @@ TEST(ShotAim, APressOnThePowerBarDoesNotTurnTheCue) {
 }
 
 TEST(ShotAim, TheTunnellingCheckOnlySetsTheCueBallOntoItsGhostAndThenDisarms) {
-    shot::Table t(1);
-    GameObject& five = t.ball(5);
-    t.parkAllBut({&five});
-    const Vec3 white = t.cueBall().transform().position();
-    t.place(five, {white.x + 3.f, white.y + 0.25f});
-    t.aimAt({white.x + 3.f, white.y + 0.1f});  // a cut: the cue ball glances off ball 5
-    ASSERT_TRUE(t.cue().ballCollideFirst);
-    t.shoot(40);
+    // A contact the physics misses: while the check is armed the cue ball is let through the
+    // object balls, as a ball that passed its target within one step would be. A thin cut
+    // at full power, so the cue ball is well inside ball 5 by the first tick past the ghost.
+    [] {
+        shot::Table t(1);
+        GameObject& five = t.ball(5);
+        t.parkAllBut({&five});
+        const Vec3 white = t.cueBall().transform().position();
+        t.place(five, {white.x + 3.f, white.y + 0.3f});
+        t.aimAt({white.x + 3.f, white.y});
+        ASSERT_TRUE(t.cue().ballCollideFirst);
+        const Vec3 ghost = t.cue().circle->transform().position();
+        const LineRenderer& path = *t.cue().lineRenderer3.get();
+        const Vec3 drawn = (path.positions[1] - path.positions[0]).normalized();
+        Physics::IgnoreLayerCollision(CueController::kArmedLayer, sceneLayer::kObjectBall);
 
-    // Wherever the cue ball runs after the contact, it is never pulled back to the ghost.
-    Vec3 last = t.cueBall().transform().position();
-    float worstJump = 0;
-    const bool rested = t.h.runUntil(
-        [&] {
-            const Vec3 p = t.cueBall().transform().position();
-            const float speed = t.body(t.cueBall()).velocity().magnitude();
-            worstJump = std::max(worstJump, distance(p, last) - speed * 0.04f);
-            last = p;
-            return t.logCount("STOP - Data Sent") > 0;
-        },
-        30.f);
-    ASSERT_TRUE(rested);
-    EXPECT_LT(worstJump, 0.05f);
-    EXPECT_LE(t.logCount("fix pos"), 1);
-    EXPECT_EQ(t.cueBall().layer(), CueController::kWhiteBallLayer);
+        std::vector<TickWatch::Tick> ticks;
+        watchTicks(t, ticks);
+        t.shoot(50);
+        ASSERT_TRUE(t.h.runUntil([&] { return !t.body(five).velocity().approxZero(); }, 2.f));
+        const Vec3 v = t.body(five).velocity();
+        ASSERT_TRUE(t.waitForRest());
+
+        EXPECT_EQ(t.logCount("fix pos"), 1);
+        const auto fixed = std::find_if(ticks.begin(), ticks.end(),
+                                        [](const TickWatch::Tick& k) { return k.fixes > 0; });
+        ASSERT_NE(fixed, ticks.end());
+        EXPECT_NEAR(fixed->cueBall.x, ghost.x, 1e-4);
+        EXPECT_NEAR(fixed->cueBall.y, ghost.y, 1e-4);
+        EXPECT_EQ(fixed->layer, CueController::kWhiteBallLayer);
+        ASSERT_NE(fixed, ticks.begin());
+        EXPECT_EQ(std::prev(fixed)->layer, CueController::kArmedLayer);
+        // Set back onto the ghost, it struck ball 5 there: ball 5 leaves along its path line.
+        const float off = std::atan2(drawn.x * v.y - drawn.y * v.x, dot(drawn, v));
+        EXPECT_LT(std::fabs(off) * 180.f / 3.14159265f, 0.3f);
+    }();
+
+    // Contacts the physics makes: the check disarms at the first one and never pulls the
+    // cue ball back, whatever it meets next. Cuts off the apex of the rack at full power
+    // send it on into the second row; a thin cut sends it off a lone ball.
+    struct Case {
+        bool rack;
+        Vec2 aimOffset;  ///< from the apex, or from the lone ball
+    };
+    const auto play = [](const Case c) {
+        shot::Table t(1);
+        GameObject& apex = t.ball(1);
+        if (!c.rack) {
+            t.parkAllBut({&apex});
+            const Vec3 white = t.cueBall().transform().position();
+            t.place(apex, {white.x + 3.f, white.y});
+        }
+        const Vec3 target = apex.transform().position();
+        t.aimAt({target.x + c.aimOffset.x, target.y + c.aimOffset.y});
+        ASSERT_TRUE(t.cue().ballCollideFirst);
+        std::vector<TickWatch::Tick> ticks;
+        watchTicks(t, ticks);
+        t.shoot(50);
+        ASSERT_TRUE(t.waitForRest());
+
+        EXPECT_EQ(t.logCount("fix pos"), 0) << "aim offset " << c.aimOffset.y;
+        float worstJump = 0;
+        int armedAfterContact = 0;
+        for (size_t k = 0; k < ticks.size(); ++k) {
+            if (ticks[k].touched && ticks[k].layer == CueController::kArmedLayer)
+                ++armedAfterContact;
+            if (k == 0) continue;
+            const float reach = std::max(ticks[k - 1].speed, ticks[k].speed) * 0.02f * 1.5f;
+            worstJump =
+                std::max(worstJump, distance(ticks[k].cueBall, ticks[k - 1].cueBall) - reach);
+        }
+        EXPECT_LT(worstJump, 0.01f) << "aim offset " << c.aimOffset.y;
+        EXPECT_EQ(armedAfterContact, 0);
+        EXPECT_EQ(t.cueBall().layer(), CueController::kWhiteBallLayer);
+    };
+    for (const Case c : {Case{true, {0, 0.25f}}, Case{true, {0, -0.25f}}, Case{false, {0, -0.25f}}})
+        play(c);
 }
 
 TEST(ShotAim, ACueBallPutDownByCodeStaysWhereItWasPut) {
