@@ -22,6 +22,9 @@ constexpr Vec2 kDraw{0, -spin::kReach};
 constexpr Vec2 kRight{spin::kReach, 0};
 constexpr Vec2 kLeft{-spin::kReach, 0};
 constexpr Vec2 kNoSpin{0, 0};
+/// A touch below centre, as a player hits a stun: the ball has slid two units without picking
+/// up roll when it meets the object ball.
+constexpr Vec2 kStun{0, -spin::kReach * 0.1f};
 
 /// Table 1 with only the balls a test needs, after the break (so no break rule applies).
 struct OpenTable {
@@ -112,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cloth, ClothStraightShot,
                                            Straight{"DrawDown", kDraw, kMedium, -1},
                                            Straight{"FollowUp", kFollow, kMedium, 1},
                                            Straight{"FollowDown", kFollow, kMedium, -1},
-                                           Straight{"StunFirm", kNoSpin, 32, 1},
-                                           Straight{"StunHard", kNoSpin, 40, -1}),
+                                           Straight{"StunFirm", kStun, 32, 1},
+                                           Straight{"StunHard", kStun, 40, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClothRolling, StoppingDistanceGrowsWithTheSquareOfTheSpeedAndTheBallSleeps) {
