@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/sdl/SdlFrontend.h"
 #include "game/spin_support.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
@@ -239,3 +241,47 @@ TEST_P(ShotBreakTunnelling, AFullPowerBreakIsNeverSetBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shot, ShotBreakTunnelling, ::testing::Range(0, kBreakShards));
+
+// A 30-degree cut into the top right corner, as a player sees it: the path line on the
+// pocket before the hit, and the ball on that line after it. CUSHION_SCREENSHOTS=<folder>
+// keeps the two pictures ("cut_before.png", "cut_after.png").
+TEST(ShotPathLine, ACutShotRunsWhereItsLineWasDrawn) {
+    shot::Table t(1);
+    GameObject& one = t.ball(1);
+    t.parkAllBut({&one});
+    const Vec2 corner = t.pockets()[2];
+    const Vec3 toPocket = rotated({1, 0, 0}, 35);
+    const Vec3 object = plane(corner) - toPocket * 3.f;
+    const Vec3 ghost = object - toPocket * kDiameter;
+    const Vec3 cue = ghost - rotated(toPocket, -30) * 2.f;
+    t.place(one, {object.x, object.y});
+    t.place(t.cueBall(), {cue.x, cue.y});
+    t.aimAt({ghost.x, ghost.y});
+    const PathLine drawn = pathLine(t);
+
+    const char* folder = std::getenv("CUSHION_SCREENSHOTS");
+    sdl::SdlFrontend frontend;
+    auto picture = [&](const std::string& name) {
+        if (!folder) return;
+        t.h.rt().setRenderer(frontend.makeOffscreenRenderer(t.h.rt()));
+        t.h.step();
+        EXPECT_TRUE(
+            frontend.writeScreenshot(*t.h.rt().renderer(), std::string(folder) + "/" + name));
+    };
+    picture("cut_before.png");
+    t.shoot(30);
+    float furthestOff = 0;
+    ASSERT_TRUE(t.h.runUntil(
+        [&] {
+            const Vec3 p = plane(one.transform().position());
+            if (distance(p, object) > 1.2f) return true;
+            furthestOff = std::max(
+                furthestOff,
+                distance(p, object + drawn.direction() * dot(p - object, drawn.direction())));
+            return false;
+        },
+        5.f));
+    picture("cut_after.png");
+    EXPECT_LT(furthestOff, 0.005f) << "the ball runs on its line";
+    EXPECT_TRUE(t.h.runUntil([&] { return one.tag == "Untagged"; }, 5.f)) << "and drops";
+}
