@@ -13,10 +13,10 @@
 class ShotPowerScript;
 class GameControllerScript;
 
-/// The player's side of the shot cycle, on the cue ball: aiming, the aiming lines, the
-/// strike and its tunnelling correction (CueController.cpp); the verdict and hand-over
-/// (CueControllerTurns.cpp); the cue ball's re-spot and placement by hand
-/// (CueControllerBallInHand.cpp).
+/// The player's side of the shot cycle, on the cue ball: aiming by drag
+/// (CueControllerAim.cpp); the aiming lines, the strike and its tunnelling correction
+/// (CueController.cpp); the verdict and hand-over (CueControllerTurns.cpp); the cue ball's
+/// re-spot and placement by hand (CueControllerBallInHand.cpp).
 class CueController : public engine::Behaviour {
 public:
     /// Registers the methods reached by name: "ShowAllControllers" (the delayed call of the
