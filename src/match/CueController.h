@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -121,4 +122,14 @@ private:
     // dragging the fine-aim strip.
     bool spinDrag_ = false;
     bool fineAimDrag_ = false;
+    // The drag's frames of the last tenth of a second: their length and the pointer's travel.
+    struct DragSample {
+        float seconds, travel;
+    };
+    std::deque<DragSample> dragSamples_;
+    void noteDragTravel(float seconds, float travel);
+    /// The pointer's travel per 1/30 s, averaged over the drag's last frames.
+    float dragTravelPerSpan() const;
+    /// Turns the cue by this frame's pointer movement (`dx`, `dy`), the pointer now at `p`.
+    void turnCue(engine::GameObject& turning, float dx, float dy, const engine::Vec3& p);
 };

@@ -18,6 +18,9 @@ constexpr float kFactorPerUnit = 15.f;
 constexpr float kFactorMin = 0.075f;
 constexpr float kFactorMax = 6.f;
 constexpr float kTravelSpan = 1.f / 30.f;
+// The travel is averaged over the drag's last tenth of a second: pointer events come in
+// bursts on some devices (several in one frame, then none), and a burst is not a flick.
+constexpr float kSpeedWindow = 0.1f;
 
 // The fine-aim strip turns the cue by its travel alone, however quickly the finger moves:
 // 1 degree per 100 pixels, a small share of what the same drag turns on the table.
@@ -40,6 +43,7 @@ void CueController::Update() {
         steps = 0;
         displayTouched = true;
         isFirstTouch = true;
+        dragSamples_.clear();
     }
     // The spin selector and the fine-aim strip let go before this step on the frame the
     // finger lifts, yet that frame's movement was still made on them: the step goes by what
@@ -61,37 +65,57 @@ void CueController::rotateCue() {
     const float dy = Input::GetAxis("Mouse Y");
     GameObject* turning = cue.get();
     Camera* camera = Camera::main();
-    if (displayTouched && !(bar && bar->mouseDown) && (dx != 0 || dy != 0) && turning && camera) {
+    if (displayTouched && !(bar && bar->mouseDown) && turning && camera) {
         const Vec3 p = camera->ScreenToWorldPoint(Input::mousePosition());
         touchMousePos = camera->ScreenToWorldPoint(Input::previousMousePosition());
-        const Vec3 ball = transform().position();
-
-        // Which way the finger passes the ball decides the sense, so circling the ball keeps
-        // turning the cue the same way; the turn itself is the whole movement, so a drag
-        // turns the cue as far whichever way it runs.
-        if (isFirstTouch)
-            turnsByHorizontal_ = std::fabs(dx) > std::fabs(dy);
-        else if (turnsByHorizontal_ ? std::fabs(dy) > kAxisSwitchRatio * std::fabs(dx)
-                                    : std::fabs(dx) > kAxisSwitchRatio * std::fabs(dy))
-            turnsByHorizontal_ = !turnsByHorizontal_;
-        isFirstTouch = false;
-        const float sense = turnsByHorizontal_ ? (p.y > ball.y ? -signOf(dx) : signOf(dx))
-                                               : (p.x < ball.x ? -signOf(dy) : signOf(dy));
-        float angle = sense * std::hypot(dx, dy);
-
-        if (fineAimDrag_) {
-            angle *= kFineAimPerAxis;
-        } else {
-            const float frame = Time::unscaledDeltaTime();
-            const float travel =
-                planeDistance(touchMousePos, p) * (frame > 0 ? kTravelSpan / frame : 1.f);
-            angle *= clampf(kFactorPerUnit * travel, kFactorMin, kFactorMax);
-        }
+        noteDragTravel(Time::unscaledDeltaTime(), planeDistance(touchMousePos, p));
+        if (dx != 0 || dy != 0) turnCue(*turning, dx, dy, p);
         touchMousePos = p;
-
-        Vec3 euler = turning->transform().rotation().eulerAngles();
-        euler.z += angle;
-        turning->transform().setRotation(Quat::euler(euler));
     }
     drawTargetLines();
+}
+
+void CueController::noteDragTravel(float seconds, float travel) {
+    dragSamples_.push_back({seconds, travel});
+    float span = 0;
+    for (const DragSample& s : dragSamples_) span += s.seconds;
+    while (dragSamples_.size() > 1 && span - dragSamples_.front().seconds >= kSpeedWindow) {
+        span -= dragSamples_.front().seconds;
+        dragSamples_.pop_front();
+    }
+}
+
+float CueController::dragTravelPerSpan() const {
+    float span = 0, travel = 0;
+    for (const DragSample& s : dragSamples_) {
+        span += s.seconds;
+        travel += s.travel;
+    }
+    return span > 0 ? travel * kTravelSpan / span : travel;
+}
+
+void CueController::turnCue(GameObject& turning, float dx, float dy, const Vec3& p) {
+    const Vec3 ball = transform().position();
+
+    // Which way the finger passes the ball decides the sense, so circling the ball keeps
+    // turning the cue the same way; the turn itself is the whole movement, so a drag
+    // turns the cue as far whichever way it runs.
+    if (isFirstTouch)
+        turnsByHorizontal_ = std::fabs(dx) > std::fabs(dy);
+    else if (turnsByHorizontal_ ? std::fabs(dy) > kAxisSwitchRatio * std::fabs(dx)
+                                : std::fabs(dx) > kAxisSwitchRatio * std::fabs(dy))
+        turnsByHorizontal_ = !turnsByHorizontal_;
+    isFirstTouch = false;
+    const float sense = turnsByHorizontal_ ? (p.y > ball.y ? -signOf(dx) : signOf(dx))
+                                           : (p.x < ball.x ? -signOf(dy) : signOf(dy));
+    float angle = sense * std::hypot(dx, dy);
+
+    if (fineAimDrag_)
+        angle *= kFineAimPerAxis;
+    else
+        angle *= clampf(kFactorPerUnit * dragTravelPerSpan(), kFactorMin, kFactorMax);
+
+    Vec3 euler = turning.transform().rotation().eulerAngles();
+    euler.z += angle;
+    turning.transform().setRotation(Quat::euler(euler));
 }

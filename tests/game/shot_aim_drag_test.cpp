@@ -160,3 +160,32 @@ TEST(ShotAimDrag, LiftingTheFingerOffTheSpinSelectorMidMoveLeavesTheCue) {
     EXPECT_FALSE(t.cue().spinShowed);
     EXPECT_FLOAT_EQ(cueAngle(t), before);
 }
+
+// Pointer events may come in bursts, several in one frame and then none for a few: a drag
+// so delivered turns the cue as far as the same drag with a movement every frame.
+TEST(ShotAimDrag, ABurstyPointerTurnsTheCueAsFarAsASmoothOne) {
+    shot::Table t(1);
+    const Vec2 from = t.h.toScreen({3.f, -2.5f, 0});
+    struct Case {
+        int frames;  ///< the drag's length in 1/60 s frames
+    };
+    for (const Case c : {Case{12}, Case{30}, Case{60}, Case{120}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        const Vec2 to{from.x + 160, from.y};
+        const float smooth = std::fabs(dragTurn(t, from, to, c.frames));
+        // The same drag, its movement delivered every third frame only.
+        const float before = cueAngle(t);
+        t.h.press(from);
+        t.h.step();
+        for (int i = 1; i <= c.frames; ++i) {
+            const float f = float(i) / float(c.frames);
+            const Vec2 at{from.x + (to.x - from.x) * f, from.y};
+            if (i % 3 == 0 || i == c.frames) t.h.move(at);
+            if (i == c.frames) t.h.release(at);
+            t.h.step();
+        }
+        t.h.step(2);
+        const float bursty = std::fabs(turned(before, cueAngle(t)));
+        EXPECT_NEAR(bursty, smooth, smooth * 0.1f);
+    }
+}
