@@ -184,3 +184,22 @@ INSTANTIATE_TEST_SUITE_P(EveryPocket, ShotPot, ::testing::ValuesIn(potCases()),
                                     "Off" + std::to_string(int(c.approach)) + "Strength" +
                                     std::to_string(c.strength);
                          });
+
+// A ball sitting in the jaws, struck hard from close by, is met and caught in one physics
+// step: the cue ball still counts it as the ball it touched first, so the pot is good.
+TEST(ShotPotInOneStep, ABallStruckAndPottedInTheSameStepIsTheFirstBallTouched) {
+    shot::Table t(1);
+    const Vec2 hole = t.pockets()[1];  // top middle
+    GameObject& one = t.ball(1);
+    t.parkAllBut({&one});
+    const float lip = 0.26f + 0.01f;  // just outside the middle pocket's catch
+    t.place(one, {hole.x, hole.y - lip});
+    t.place(t.cueBall(), {hole.x, hole.y - lip - 2 * kBallRadius - 0.3f});
+    GameManager::Instance().ballsStriked = true;
+    t.aimAt(hole);
+    t.shoot(50);
+    ASSERT_TRUE(t.waitForControls());
+    EXPECT_EQ(one.tag, "Untagged") << "potted";
+    EXPECT_EQ(t.logCount("Fault: Cue ball didn't strike another ball"), 0);
+    EXPECT_EQ(t.logCount("Turn: 1"), 1) << "a good pot keeps the table";
+}
