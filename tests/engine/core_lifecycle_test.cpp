@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "helpers/Harness.h"
@@ -52,7 +53,8 @@ TEST(CoreLifecycle, EveryAwakeOfASceneRunsBeforeAnyStartInExecutionOrder) {
     EXPECT_LT(indexOf(log, "start late"), indexOf(log, "update early"));
     EXPECT_EQ(indexOf(log, "awake hidden"), -1) << "inactive objects wait to be activated";
 
-    GameObject::Find("late");  // look-ups see active objects only
+    // Look-ups see active objects only.
+    EXPECT_NE(GameObject::Find("late"), nullptr);
     EXPECT_EQ(GameObject::Find("hidden"), nullptr);
 }
 
@@ -229,3 +231,17 @@ TEST(CoreTransform, ReparentingKeepsTheWorldPoseAndEulerAnglesRoundTrip) {
 }
 
 }  // namespace
+
+// The test build keeps its asserts: a broken precondition stops it where it happens.
+TEST(CoreLifecycleDeathTest, DereferencingAHandleWhoseObjectIsGoneAsserts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Harness h;
+            Ref<GameObject> handle(&GameObject::Create("gone"));
+            GameObject::Destroy(handle.get());
+            h.step();
+            (void)handle->name;
+        },
+        "dereferencing a Ref whose target is gone");
+}
