@@ -142,15 +142,17 @@ void CueController::drawTargetLines() {
     if (LineRenderer* aim = lineRenderer.get()) aim->setPosition(0, atLineDepth(ball));
     ray = {ball, dir};
 
-    hitInfo = Physics::SphereCast(ray.origin, radius, ray.direction, kAimCastLength, layerMask);
-    hitObject = hitInfo ? hitInfo->gameObject : nullptr;
-    if (!hitInfo) return;
+    const auto cast =
+        Physics::SphereCast(ray.origin, radius, ray.direction, kAimCastLength, layerMask);
+    hitInfo.reset();
+    if (!cast) return;
+    hitInfo = AimHit{cast->gameObject, cast->distance};
 
     endPosition = atLineDepth(ray.origin + dir * hitInfo->distance);
     if (GameObject* ghost = circle.get()) ghost->transform().setPosition(endPosition);
     if (LineRenderer* aim = lineRenderer.get()) aim->setPosition(1, endPosition);
 
-    GameObject* hit = hitObject.get();
+    GameObject* hit = hitInfo ? hitInfo->object.get() : nullptr;
     if (hit && hit->tag.find("Ball") != std::string::npos) {
         const int n = ballNumber(hit->name);
         const auto& materials = gameControllerScript ? gameControllerScript->line3Materials
@@ -171,7 +173,7 @@ void CueController::drawLine(const Vec3&) {
     setActive(wrongBall, false);
     if (GameObject* ghost = circle.get())
         if (auto* ring = ghost->GetComponentInChildren<LineRenderer>()) ring->setEnabled(true);
-    GameObject* hit = hitObject.get();
+    GameObject* hit = hitInfo ? hitInfo->object.get() : nullptr;
     LineRenderer* path = lineRenderer3.get();
     if (!hit || !path) return;
     const Vec3 centre = hit->transform().position();

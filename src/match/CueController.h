@@ -35,8 +35,13 @@ public:
     engine::Ref<ShotPowerScript> ShotPowerIndicator;
     engine::Ref<engine::GameObject> targetLine;
     engine::Ref<engine::GameObject> circle;
-    std::optional<engine::RaycastHit> hitInfo;
-    engine::Ref<engine::GameObject> hitObject;  ///< the object of `hitInfo`, kept safely
+    /// The last aim cast, kept from frame to frame: what it met (a handle, which knows when
+    /// its object is gone) and how far the cue ball travelled to meet it.
+    struct AimHit {
+        engine::Ref<engine::GameObject> object;
+        float distance = 0;
+    };
+    std::optional<AimHit> hitInfo;
     struct Ray {
         engine::Vec3 origin, direction;
     } ray;
