@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
 #include "engine/render/sdl/SdlFrontend.h"
@@ -15,10 +13,6 @@ int main(int argc, char** argv) {
     config.screenWidth = options->width;
     config.screenHeight = options->height;
     config.prefsPath = options->prefsPath.empty() ? engine::defaultPrefsPath() : options->prefsPath;
-    // A save file named on the command line may sit in a folder that does not exist yet.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(config.prefsPath).parent_path(),
-                                        ignored);
     engine::Runtime rt(config);
 
     registerGame(*options);

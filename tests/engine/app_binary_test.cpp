@@ -15,9 +15,11 @@ struct GameRun {
     std::string output;
 };
 
-/// Runs the game binary with `args`, standard error folded into the output.
+/// Runs the game binary with `args`, standard error folded into the output. A run that
+/// would never end is stopped after a minute and shows as status 124.
 GameRun runGame(const std::string& args) {
-    const std::string command = std::string(CUSHION_BINARY_PATH) + " " + args + " 2>&1";
+    const std::string command =
+        "timeout 60 " + std::string(CUSHION_BINARY_PATH) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
@@ -54,6 +56,79 @@ TEST(AppBinary, WrongFlagsAndBrokenInputExitTwoWithAMessage) {
 
     r = runGame("--headless --seconds 1 --scene Nowhere");
     EXPECT_EQ(r.status, 2);
+}
+
+TEST(AppBinary, NumbersOutsideTheirRangeExitTwoWithAShortMessage) {
+    struct Case {
+        const char* flag;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--seconds", "-inf"},
+        {"--seconds", "1e309"},
+        {"--seconds", "-1"},
+        {"--seconds", "0"},
+        {"--seconds", "1e12"},
+        {"--frames", "nan"},
+        {"--frames", "inf"},
+        {"--frames", "1e309"},
+        {"--frames", "-5"},
+        {"--frames", "1000000000000"},
+        {"--frames", "99999999999999999999"},
+        {"--level", "nan"},
+        {"--level", "1e309"},
+        {"--level", "-3"},
+        {"--level", "99999999999"},
+        {"--seed", "nan"},
+        {"--seed", "-1"},
+        {"--seed", "1e309"},
+    };
+    const std::string prefs = tempPath("numbers-prefs.json");
+    for (const Case& c : cases) {
+        const GameRun r =
+            runGame(std::string("--headless --prefs ") + prefs + " " + c.flag + " " + c.value);
+        EXPECT_EQ(r.status, 2) << c.flag << " " << c.value;
+        EXPECT_LT(r.output.size(), 200u) << c.flag << " " << c.value << ": " << r.output;
+        EXPECT_NE(r.output.find(c.flag), std::string::npos) << r.output;
+    }
+}
+
+TEST(AppBinary, UnusableFilePathsExitTwoBeforeTheGameStartsAndMakeNoFolder) {
+    const std::filesystem::path missing = tempPath("missing");
+    const std::string aFile = tempPath("plain-file");
+    std::ofstream(aFile) << "not a folder";
+    struct Case {
+        const char* flag;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"--screenshot", (missing / "shot.png").string()},
+        {"--screenshot", std::filesystem::temp_directory_path().string()},
+        {"--screenshot", aFile + "/shot.png"},
+        {"--screenshot", "/proc/cushion-shot.png"},  // a folder nobody may add files to
+        {"--prefs", (missing / "prefs.json").string()},
+        {"--prefs", std::filesystem::temp_directory_path().string()},
+    };
+    for (const Case& c : cases) {
+        const GameRun r = runGame(std::string("--headless --seconds 1 ") + c.flag + " " + c.path);
+        EXPECT_EQ(r.status, 2) << c.flag << " " << c.path << ": " << r.output;
+        // The game logs as soon as it starts: a short output means it never did.
+        EXPECT_LT(r.output.size(), 200u) << c.flag << " " << c.path << ": " << r.output;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << c.flag << " " << c.path;
+        std::filesystem::remove_all(missing);
+    }
+    std::filesystem::remove(aFile);
+}
+
+TEST(AppBinary, AScreenshotInAnExistingFolderIsWritten) {
+    const std::string shot = tempPath("shot.png");
+    const GameRun r = runGame("--headless --frames 2 --prefs " + tempPath("shot-prefs.json") +
+                              " --screenshot " + shot);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    std::filesystem::remove(shot);
 }
 
 }  // namespace

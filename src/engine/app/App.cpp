@@ -36,6 +36,12 @@ int runHeadless(Runtime& rt, const LaunchOptions& o, InputScript* script, Fronte
     }
     LaunchOptions limits = o;
     if (!limits.seconds && !limits.frames && !o.screenshot.empty()) limits.frames = 1;
+    // An endless run is a developer's choice (a soak, a profiler), but one that looks like a
+    // hang unless it says so: a replayed script does not end it either.
+    if (!limits.seconds && !limits.frames)
+        std::fprintf(stderr,
+                     "cushion: headless with no --seconds or --frames: it runs until "
+                     "stopped (Ctrl+C)\n");
     while (!rt.quitRequested() && !limitReached(rt, limits)) {
         if (script) script->feedDue(rt.clock().time);
         rt.frame(kHeadlessFrame);
@@ -52,8 +58,7 @@ int runHeadless(Runtime& rt, const LaunchOptions& o, InputScript* script, Fronte
 
 }  // namespace
 
-int runApp(Runtime& rt, const LaunchOptions& o, const std::string& startScene,
-           Frontend* frontend) {
+int runApp(Runtime& rt, const LaunchOptions& o, const std::string& startScene, Frontend* frontend) {
     std::optional<InputScript> script;
     if (!o.inputFile.empty()) {
         std::string error;

@@ -27,7 +27,8 @@ public:
 std::string defaultPrefsPath();
 
 /// Loads `startScene` and runs the game as the options say: headless frames of 1/60 s as
-/// fast as the machine allows (with a screenshot at the end when asked), or a window.
+/// fast as the machine allows (with a screenshot at the end when asked; with no limit it
+/// says on stderr that it runs until stopped), or a window.
 /// Returns the process exit code.
 int runApp(Runtime& rt, const LaunchOptions& options, const std::string& startScene,
            Frontend* frontend);

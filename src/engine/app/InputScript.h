@@ -10,7 +10,8 @@ namespace engine {
 
 /// Pointer and key events to replay, read from a text file: one event a line, the game
 /// time in seconds then `press X Y`, `move X Y`, `release X Y` (screen pixels from the
-/// top-left corner) or `back`. Blank lines and lines starting with # are skipped.
+/// top-left corner) or `back`. Blank lines, lines starting with # and a UTF-8 byte-order
+/// mark at the start are skipped.
 class InputScript {
 public:
     struct Entry {
@@ -19,7 +20,8 @@ public:
     };
 
     /// Reads a script for a screen `screenHeight` pixels high. On a malformed line,
-    /// `error` names its line number and nothing is returned.
+    /// `error` names its line number and quotes its start, short and safe for a terminal,
+    /// and nothing is returned.
     static std::optional<InputScript> parse(const std::string& text, int screenHeight,
                                             std::string& error);
     static std::optional<InputScript> load(const std::string& path, int screenHeight,

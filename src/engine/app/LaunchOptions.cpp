@@ -1,24 +1,78 @@
 #include "engine/app/LaunchOptions.h"
 
 #include <CLI/CLI.hpp>
-
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace engine {
 
+namespace {
+
+/// Accepts a finite number above `above` and up to `most`. Anything else, nan and inf and
+/// numbers too large for a double included, gets `allowed`: short figures, never the
+/// limits of a type.
+CLI::Validator numberAbove(double above, double most, const std::string& allowed) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, failure] = std::from_chars(text.data(), end, value);
+            if (failure != std::errc() || stop != end || !(value > above && value <= most))
+                return allowed;
+            return {};
+        },
+        "");
+}
+
+/// Refuses a file path whose folder is missing or that names a folder; flags never make
+/// folders, so a typing error cannot scatter them over the disk.
+std::string folderProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) return path + " is a folder, not a file";
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ignored)) return "there is no folder " + folder.string();
+    return {};
+}
+
+/// A screenshot is written at the end of the run, so its path is tried now: opening the
+/// file is the only test that holds for every user and file system. A file made by the
+/// try is removed again.
+std::string unwritableFile(const std::string& path) {
+    if (std::string problem = folderProblem(path); !problem.empty()) return problem;
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    if (!std::ofstream(path, std::ios::app | std::ios::binary)) return "cannot write " + path;
+    if (!existed) std::filesystem::remove(path, ignored);
+    return {};
+}
+
+}  // namespace
+
 std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv, int& exitCode) {
+    // A day of game time, in seconds or in 1/60 s frames, is past any test or demo; beyond
+    // it a headless run is better left without a limit.
+    constexpr double kMostSeconds = 86400;
+    constexpr double kMostFrames = kMostSeconds * 60;
     LaunchOptions o;
     std::string size;
     CLI::App app{"Cushion, a pool game", "cushion"};
     app.add_flag("--headless", o.headless, "run without a window");
-    app.add_option("--prefs", o.prefsPath, "saved-progress file (default: the user data folder)");
+    app.add_option("--prefs", o.prefsPath, "saved-progress file (default: the user data folder)")
+        ->check(CLI::Validator(folderProblem, "FILE"));
     app.add_option("--lang", o.language, "force the language")
         ->check(CLI::IsMember({"default", "zh"}));
     app.add_option("--size", size, "screen size WxH (default 1280x720)");
     app.add_option("--seconds", o.seconds, "game seconds to run, then exit")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--frames", o.frames, "frames to run, then exit")->check(CLI::PositiveNumber);
-    app.add_option("--screenshot", o.screenshot, "render offscreen and write a PNG at the end");
+        ->check(
+            numberAbove(0, kMostSeconds, "must be game seconds above 0, at most 86400 (a day)"));
+    app.add_option("--frames", o.frames, "frames to run, then exit")
+        ->check(numberAbove(0, kMostFrames, "must be a whole number of frames from 1 to 5184000"));
+    app.add_option("--screenshot", o.screenshot, "render offscreen and write a PNG at the end")
+        ->check(CLI::Validator(unwritableFile, "FILE"));
     app.add_option("--seed", o.seed, "random seed");
     app.add_option("--scene", o.scene, "start in this scene");
     app.add_option("--level", o.level, "start the game scene on this level")
