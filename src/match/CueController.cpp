@@ -23,11 +23,6 @@ constexpr float kMaxAngularVelocity = 150.f;
 /// overlap by far less, and a cue ball that went through moves on much farther.
 constexpr float kGhostSlack = 1e-4f;
 
-float planeDistance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 Vec3 atLineDepth(const Vec3& p) { return {p.x, p.y, kLineDepth}; }
 
 void setActive(const Ref<GameObject>& object, bool active) {

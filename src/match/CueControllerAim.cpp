@@ -29,11 +29,6 @@ constexpr float kFineAimPerAxis = 0.1f;
 // A drag keeps its turning axis until the other axis carries this many times its movement.
 constexpr float kAxisSwitchRatio = 2.f;
 
-float planeDistance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 float signOf(float v) { return v < 0 ? -1.f : 1.f; }
 
 }  // namespace

@@ -29,11 +29,6 @@ constexpr float kClothTolerance = 0.01f;
 /// pocket or off the table. Nearer, it rests in a pocket's jaws and can be played.
 constexpr float kOffTableReach = 0.18f;
 
-float planeDistance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 bool inPlay(const GameObject& ball) {
     const LockZPosition* state = ball.GetComponent<LockZPosition>();
     return !state || state->ballActive;

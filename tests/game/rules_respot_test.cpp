@@ -58,8 +58,6 @@ bool inside(const TableLayout& t, Vec3 p) {
            p.y <= t.yMax + slack;
 }
 
-float planeDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 /// Where the balls that crowd the start marker go. A line runs left from the marker and, when
 /// the left cushion comes first, carries on to its right; a row crosses the whole table
 /// through the marker, so nothing on the marker's line is free.

@@ -43,6 +43,10 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float distance(const Vec3& a, const Vec3& b) { return (a - b).magnitude(); }
+/// Distance in the X-Y plane, whatever the two points' z.
+inline float planeDistance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 /// Moves `from` toward `to` by at most `maxStep`, never past it.
 inline Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep) {
     const Vec3 d = to - from;
