@@ -23,8 +23,6 @@ constexpr float kSearchStep = 0.1f;
 /// A ball on the very edge of the limits touches a cushion's volume, which would count as
 /// the ball in hand lying on the cushion; the re-spot keeps this far inside.
 constexpr float kCushionMargin = 0.05f;
-/// Balls in play lie on the cloth at z = 0.
-constexpr float kClothTolerance = 0.01f;
 /// A ball whose centre is more than this beyond the limits is past the cushion noses: in a
 /// pocket or off the table. Nearer, it rests in a pocket's jaws and can be played.
 constexpr float kOffTableReach = 0.18f;
@@ -157,7 +155,7 @@ void CueController::getNewWhiteBallPosition(bool center) {
 void CueController::respotIfOffTheTable() {
     const GameObject& cueBall = gameObject();
     const Vec3 at = cueBall.transform().position();
-    const bool onTheCloth = std::fabs(at.z) <= kClothTolerance;
+    const bool onTheCloth = std::fabs(at.z) <= LockZPosition::kClothTolerance;
     const bool onTheTable = within(shrunk(shownTableLimits(), -kOffTableReach), at);
     if (cueBall.activeSelf() && inPlay(cueBall) && onTheCloth && onTheTable) return;
     Log::print("Cue ball out of play at ", at.x, ", ", at.y, ", ", at.z, "; re-spotting");

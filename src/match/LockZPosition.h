@@ -30,6 +30,8 @@ public:
     bool ballInactivePlayedAudio = false;
     engine::Vec3 velocity;
 
+    /// A ball in play lies on the cloth: its z is 0 within this.
+    static constexpr float kClothTolerance = 0.01f;
     /// Where potted balls enter the potted-ball widget.
     static constexpr engine::Vec3 kWidgetEntry{5.61f, 1.317f, 5.45f};
 

@@ -9,13 +9,6 @@
 
 using namespace engine;
 
-namespace {
-
-/// Balls in play lie on the cloth at z = 0; a little more is a ball leaving it.
-constexpr float kClothTolerance = 0.01f;
-
-}  // namespace
-
 void TimeBody::Awake() {
     rb = Ref<Rigidbody>(gameObject().GetComponent<Rigidbody>());
     ball_ = Ref<LockZPosition>(gameObject().GetComponent<LockZPosition>());
@@ -51,7 +44,8 @@ void TimeBody::clearHistory() { pointsInTime.clear(); }
 
 bool TimeBody::inPlayOnTheCloth() const {
     const LockZPosition* ball = ball_.get();
-    return (!ball || ball->ballActive) && std::fabs(transform().position().z) <= kClothTolerance;
+    return (!ball || ball->ballActive) &&
+           std::fabs(transform().position().z) <= LockZPosition::kClothTolerance;
 }
 
 void TimeBody::Record() {

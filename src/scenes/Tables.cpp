@@ -19,7 +19,6 @@ namespace {
 constexpr float kRackSpacing = 2 * kBallRadius;
 /// The cue ball's start keeps at least the ball-in-hand clearance from the rack.
 constexpr float kCueBallClearance = 0.38f;
-constexpr int kTutorialArea = 0;
 
 float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 float distance(Vec2 a, Vec2 b) { return length({a.x - b.x, a.y - b.y}); }
@@ -153,7 +152,7 @@ void checkPlacement(const TableLayout& t) {
 TableLayout areaOf(int number) {
     TableLayout t;
     const auto limits = placementLimits(number);
-    const PlacementLimits l = limits ? *limits : *placementLimits(kTutorialArea);
+    const PlacementLimits l = limits ? *limits : *placementLimits(kTutorialTableArea);
     t.xMin = l.xMin;
     t.xMax = l.xMax;
     t.yMin = l.yMin;
@@ -236,9 +235,9 @@ TableLayout loadTable(int number) {
     if (number < 0 || number >= kTableCount) {
         engine::Log::print("Table ", number, ": there are tables 0 to ", kTableCount - 1,
                            "; playing a plain triangle on table 0's size instead");
-        return builtIn(areaOf(kTutorialArea));
+        return builtIn(areaOf(kTutorialTableArea));
     }
     return load("tables/table" + std::to_string(number), number);
 }
 
-TableLayout loadTutorialTable() { return load("tables/tutorial", kTutorialArea); }
+TableLayout loadTutorialTable() { return load("tables/tutorial", kTutorialTableArea); }

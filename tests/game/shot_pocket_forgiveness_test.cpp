@@ -10,7 +10,6 @@
 #include "game/shot_support.h"
 #include "match/CueController.h"
 #include "match/LockZPosition.h"
-#include "scenes/art/table.h"
 
 using namespace engine;
 
@@ -26,10 +25,6 @@ Vec2 rotated(Vec2 v, float degrees) {
     const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-Vec2 unit(Vec2 v) {
-    const float n = std::hypot(v.x, v.y);
-    return {v.x / n, v.y / n};
-}
 
 /// Whether the ball met a cushion or a jaw: a ball that never did and stopped short of the
 /// pocket was simply hit too softly to reach it.
@@ -40,27 +35,6 @@ public:
         if (c.gameObject && c.gameObject->tag == "bumper") touched = true;
     }
 };
-
-/// The opening of pocket `i` as the table's picture draws it: the middle of the line between
-/// the two cushion points, and the way into the pocket square to that line.
-struct Opening {
-    Vec2 middle, inward;
-    bool corner;
-};
-
-Opening openingOf(const TableLayout& layout, int i) {
-    art::TableLook look;
-    look.playW = layout.width();
-    look.playH = layout.height();
-    look.ballRadius = kBallRadius;
-    const art::TableGeometry g = art::tableGeometry(look);
-    const Vec2 a = g.cushions[size_t((i + 5) % 6)].noseEnd;
-    const Vec2 b = g.cushions[size_t(i)].noseStart;
-    const Vec2 c = layout.centre();
-    const art::Pocket& p = g.pockets[size_t(i)];
-    const Vec2 middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    return {middle + c, unit(p.centre - middle), p.corner};
-}
 
 struct Tally {
     int dropped = 0, rattled = 0, short_ = 0, skipped = 0;
@@ -83,7 +57,7 @@ bool inside(const TableLayout& l, Vec2 p, float margin) {
 TEST_P(ShotPocketForgiveness, PotsAimedAtTheOpeningDrop) {
     const PocketCase pc = GetParam();
     auto table = std::make_unique<shot::Table>(pc.level);
-    const Opening opening = openingOf(table->layout(), pc.pocket);
+    const shot::Table::Opening opening = table->opening(pc.pocket);
     SCOPED_TRACE("level " + std::to_string(pc.level) + ", pocket " + std::to_string(pc.pocket + 1));
 
     // Corner pockets: from 10 degrees off either rail to the diagonal; middle pockets: up to

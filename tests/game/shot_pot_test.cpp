@@ -7,7 +7,6 @@
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
-#include "scenes/art/table.h"
 
 using namespace engine;
 
@@ -19,10 +18,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-Vec2 unit(Vec2 v) {
-    const float n = std::hypot(v.x, v.y);
-    return {v.x / n, v.y / n};
-}
 Vec2 rotated(Vec2 v, float degrees) {
     const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -86,18 +81,9 @@ private:
 TEST_P(ShotPot, APottedBallStaysInItsPocketStillAndOutOfPlay) {
     const PotCase pc = GetParam();
     shot::Table t(pc.level);
-    art::TableLook look;
-    look.playW = t.layout().width();
-    look.playH = t.layout().height();
-    look.ballRadius = kBallRadius;
-    const art::TableGeometry g = art::tableGeometry(look);
-    const Vec2 centre = t.layout().centre();
-    const art::Pocket& pocket = g.pockets[size_t(pc.pocket)];
-    const Vec2 a = g.cushions[size_t((pc.pocket + 5) % 6)].noseEnd + centre;
-    const Vec2 b = g.cushions[size_t(pc.pocket)].noseStart + centre;
-    const Vec2 opening{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const Vec2 hole = pocket.centre + centre;
-    const Vec2 dir = rotated(unit(hole - opening), pc.approach);
+    const shot::Table::Opening pocket = t.opening(pc.pocket);
+    const Vec2 opening = pocket.middle, hole = pocket.hole;
+    const Vec2 dir = rotated(pocket.inward, pc.approach);
 
     // The ball to pot up to 1.5 from the opening, the cue ball behind it, and a bystander
     // resting beside the way in, where a ball thrown back out of the pocket would hit it.
@@ -146,7 +132,7 @@ TEST_P(ShotPot, APottedBallStaysInItsPocketStillAndOutOfPlay) {
         30.f));
     t.h.runFor(1.f);
     ASSERT_GT(watch.frames, 0) << "it dropped";
-    EXPECT_LT(watch.furthestFromHole, pocket.radius) << "never back on the cloth";
+    EXPECT_LT(watch.furthestFromHole, pocket.holeRadius) << "never back on the cloth";
     EXPECT_LT(watch.fastest, 1e-3f) << "stopped where it dropped";
     EXPECT_GE(watch.lowest, -1e-4f) << "never above the cloth";
     EXPECT_LE(watch.highest, 0.31f);

@@ -12,6 +12,7 @@
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/LockZPosition.h"
+#include "scenes/art/table.h"
 #include "screen/GameControllerScript.h"
 
 using namespace engine;
@@ -79,6 +80,22 @@ std::vector<Vec2> Table::pockets() const {
             out.push_back({p.x, p.y});
         }
     return out;
+}
+
+Table::Opening Table::opening(int i) const {
+    art::TableLook look;
+    look.playW = layout_.width();
+    look.playH = layout_.height();
+    look.ballRadius = kBallRadius;
+    const art::TableGeometry g = art::tableGeometry(look);
+    const Vec2 centre = layout_.centre();
+    const Vec2 a = g.cushions[size_t((i + 5) % 6)].noseEnd;
+    const Vec2 b = g.cushions[size_t(i)].noseStart;
+    const art::Pocket& p = g.pockets[size_t(i)];
+    const Vec2 middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const Vec2 in{p.centre.x - middle.x, p.centre.y - middle.y};
+    const float n = std::hypot(in.x, in.y);
+    return {middle + centre, {in.x / n, in.y / n}, p.centre + centre, p.radius, p.corner};
 }
 
 void Table::place(GameObject& ball, Vec2 at) const {

@@ -36,6 +36,15 @@ public:
     const TableLayout& layout() const { return layout_; }
     /// Pocket centres in the table plane, "Pot1" to "Pot6".
     std::vector<engine::Vec2> pockets() const;
+    /// Pocket `i` (0 to 5, as "Pot1" to "Pot6") as the table's picture draws it.
+    struct Opening {
+        engine::Vec2 middle;  ///< of the line between the two cushion points: where to aim
+        engine::Vec2 inward;  ///< unit, from there toward the hole's centre
+        engine::Vec2 hole;    ///< the hole's centre
+        float holeRadius;
+        bool corner;
+    };
+    Opening opening(int i) const;
 
     /// Puts a ball at rest at `at` on the table (the cue ball takes the cue along).
     void place(engine::GameObject& ball, engine::Vec2 at) const;
