@@ -19,13 +19,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-Vec2 rotated(Vec2 v, float degrees) {
-    const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 /// Whether the ball met a cushion or a jaw: a ball that never did and stopped short of the
 /// pocket was simply hit too softly to reach it.
 class CushionWatch : public Behaviour {
@@ -74,10 +67,10 @@ TEST_P(ShotPocketForgiveness, PotsAimedAtTheOpeningDrop) {
         for (float d : distances)
             for (float cut : cuts)
                 for (int strength : strengths) {
-                    const Vec2 dir = rotated(opening.inward, approach);
+                    const Vec2 dir = shot::rotated(opening.inward, approach);
                     const Vec2 object = opening.middle - dir * d;
                     const Vec2 ghost = object - dir * (2 * kBallRadius);
-                    const Vec2 run = rotated(dir, cut);
+                    const Vec2 run = shot::rotated(dir, cut);
                     const TableLayout& l = table->layout();
                     // The cue ball a little way back, nearer on narrow tables, and clear of
                     // the cushions' volumes, which would tell a ball in hand it lies on them.

@@ -16,13 +16,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-Vec2 rotated(Vec2 v, float degrees) {
-    const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 /// Counts contacts between a potted ball and one in play, whichever side reports it.
 class PottedContactWatch : public Behaviour {
 public:
@@ -83,7 +76,7 @@ TEST_P(ShotPot, APottedBallStaysInItsPocketStillAndOutOfPlay) {
     shot::Table t(pc.level);
     const shot::Table::Opening pocket = t.opening(pc.pocket);
     const Vec2 opening = pocket.middle, hole = pocket.hole;
-    const Vec2 dir = rotated(pocket.inward, pc.approach);
+    const Vec2 dir = shot::rotated(pocket.inward, pc.approach);
 
     // The ball to pot up to 1.5 from the opening, the cue ball behind it, and a bystander
     // resting beside the way in, where a ball thrown back out of the pocket would hit it.

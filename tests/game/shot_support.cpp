@@ -40,6 +40,11 @@ void startLevel(int level, int lives) {
 
 }  // namespace
 
+Vec2 rotated(Vec2 v, float degrees) {
+    const float a = degrees * kPi / 180.f, c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 Vec2 screenOf(const testing_support::Harness& h, Vec3 world) { return h.toScreen(world); }
 
 Table::Table(int levelNumber, int lives, const std::string& resources) : level(levelNumber) {

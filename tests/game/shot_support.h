@@ -71,6 +71,9 @@ private:
     TableLayout layout_;
 };
 
+/// `v` turned `degrees` about the table normal (counter-clockwise on screen).
+engine::Vec2 rotated(engine::Vec2 v, float degrees);
+
 /// The screen position of a scene point in the harness' screen (origin bottom-left).
 engine::Vec2 screenOf(const testing_support::Harness& h, engine::Vec3 world);
 
