@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "frontend/loadingMainMenu.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"

@@ -5,7 +5,7 @@
 #include "bridge/GameSdkQuarn.h"
 #include "engine/core/Log.h"
 #include "frontend/InitMenuScript.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 
 MoreCoin::MoreCoin() { registerMethod("WatchVido", &MoreCoin::WatchVido); }
 

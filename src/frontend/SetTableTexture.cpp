@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "match/GlobalGameHandler.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 
 StartScriptController::StartScriptController() {
     registerMethod("HideAllElements", &StartScriptController::HideAllElements);

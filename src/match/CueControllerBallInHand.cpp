@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderers.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"

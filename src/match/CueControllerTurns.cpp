@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/SceneManager.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"

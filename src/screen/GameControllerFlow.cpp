@@ -4,7 +4,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
 

@@ -16,7 +16,7 @@
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 
 using engine::LogCapture;
 using engine::PrefsStore;

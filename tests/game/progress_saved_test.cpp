@@ -7,7 +7,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/GameObject.h"
 #include "frontend/ClearDorrin.h"
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 #include "helpers/Harness.h"
 
 using engine::PlayerPrefs;

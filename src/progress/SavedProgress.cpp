@@ -1,4 +1,4 @@
-#include "frontend/SavedProgress.h"
+#include "progress/SavedProgress.h"
 
 #include <algorithm>
 #include <cstdint>
