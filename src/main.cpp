@@ -1,5 +1,8 @@
+#include <cstdio>
+
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/render/sdl/SdlFrontend.h"
 #include "scenes/GameSetup.h"
 
@@ -14,6 +17,14 @@ int main(int argc, char** argv) {
     config.screenHeight = options->height;
     config.prefsPath = options->prefsPath.empty() ? engine::defaultPrefsPath() : options->prefsPath;
     engine::Runtime rt(config);
+    // Two games on one store would each save over the other's progress.
+    if (rt.prefs().inUseElsewhere()) {
+        std::fprintf(stderr,
+                     "cushion: %s is in use by another Cushion; close that one first, or give this "
+                     "one its own --prefs FILE\n",
+                     rt.prefs().path().c_str());
+        return 1;
+    }
 
     registerGame(*options);
     engine::sdl::SdlFrontend frontend;

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
+
 namespace {
 
 struct GameRun {
@@ -37,6 +40,25 @@ std::string tempPath(const std::string& name) {
 TEST(AppBinary, RunsHeadlessForGameSecondsAndExitsCleanly) {
     const GameRun r = runGame("--headless --seconds 5 --prefs " + tempPath("prefs.json"));
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(AppBinary, ASecondGameOnTheSameStoreRefusesToStartAndWritesNothing) {
+    const std::string prefs = tempPath("shared-prefs.json");
+    {
+        engine::Log::setEcho(false);
+        engine::PrefsStore running(prefs);  // the game already playing on this store
+        running.setInt("Coins", 850);
+        const GameRun second = runGame("--headless --frames 2 --prefs " + prefs);
+        EXPECT_EQ(second.status, 1) << second.output;
+        EXPECT_NE(second.output.find("cushion: " + prefs +
+                                     " is in use by another Cushion; close that one first"),
+                  std::string::npos)
+            << second.output;
+        EXPECT_EQ(engine::PrefsStore(prefs).getInt("Coins"), 850);
+        engine::Log::setEcho(true);
+    }
+    EXPECT_EQ(runGame("--headless --frames 2 --prefs " + prefs).status, 0) << "free again";
+    for (const char* suffix : {"", ".bak", ".lock"}) std::filesystem::remove(prefs + suffix);
 }
 
 TEST(AppBinary, WrongFlagsAndBrokenInputExitTwoWithAMessage) {

@@ -20,16 +20,21 @@ using engine::PrefsStore;
 
 namespace {
 
-/// What the writer tells the test, in memory both processes share.
+/// What the writer and its rival tell the test, in memory the processes share.
 struct Progress {
     std::atomic<int> ready;
-    std::atomic<int> writes;  ///< writes that have returned
+    std::atomic<int> writes;       ///< writes that have returned
+    std::atomic<int> rivalWrites;  ///< the rival's writes that have returned
+    std::atomic<int> stopRival;
 };
+
+constexpr int kRefused = 3;
 
 /// Writes for ever: the n-th write sets "k" to (n + 1) / 2 when n is odd and "j" to -(n / 2)
 /// when n is even, so the store always tells how many writes reached it: k - j.
 [[noreturn]] void writeUntilKilled(const std::filesystem::path& path, Progress& progress) {
     PrefsStore store(path);
+    if (store.inUseElsewhere()) _exit(kRefused);
     int writes = store.getInt("k") - store.getInt("j");
     progress.writes = writes;
     progress.ready = 1;
@@ -42,6 +47,23 @@ struct Progress {
         if (!store.lastWriteOk()) _exit(2);
         progress.writes = writes;
     }
+}
+
+/// A second game on the same store: it opens the store again and again and, whenever it
+/// finds it free, adds one to "r" and lets go.
+[[noreturn]] void rivalUntilStopped(const std::filesystem::path& path, Progress& progress) {
+    while (!progress.stopRival) {
+        {
+            PrefsStore store(path);
+            if (!store.inUseElsewhere()) {
+                store.setInt("r", store.getInt("r") + 1);
+                if (!store.lastWriteOk()) _exit(2);
+                progress.rivalWrites = store.getInt("r");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    _exit(0);
 }
 
 TEST(PrefsCrash, KilledWriterLeavesTheLastOrThePreviousValues) {
@@ -58,12 +80,38 @@ TEST(PrefsCrash, KilledWriterLeavesTheLastOrThePreviousValues) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> writesBeforeKill(0, 2);
     std::uniform_int_distribution<int> delayMicros(0, 3000);
+    engine::Log::setEcho(false);
+    const pid_t rival = fork();
+    ASSERT_GE(rival, 0);
+    if (rival == 0) rivalUntilStopped(path, progress);
+    // A failed assertion must not leave the rival running.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{rival};
+
     int unacknowledged = 0;
+    int refusedStarts = 0;
     for (int round = 0; round < 1000; ++round) {
+        // A writer that finds the rival holding the store refuses to start; it is started again.
         progress.ready = 0;
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) writeUntilKilled(path, progress);
+        pid_t writer;
+        for (;;) {
+            writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) writeUntilKilled(path, progress);
+            int status = 0;
+            while (progress.ready == 0 && waitpid(writer, &status, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            if (progress.ready == 1) break;
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefused)
+                << "the writer failed to start, round " << round;
+            ++refusedStarts;
+        }
 
         // The kill comes at a random moment after a random number of whole writes, so every
         // round writes something however slow the disk is.
@@ -87,18 +135,41 @@ TEST(PrefsCrash, KilledWriterLeavesTheLastOrThePreviousValues) {
             << "the writer stopped by itself (a write failed), round " << round;
 
         const int acknowledged = progress.writes;
+        const int rivalAcknowledged = progress.rivalWrites;
         LogCapture log;
         const PrefsStore store(path);
         const int k = store.getInt("k");
         const int j = store.getInt("j");
-        ASSERT_TRUE(log.lines().empty()) << log.lines()[0];
+        // The rival may hold the store just now; nothing else may be said of it.
+        for (const std::string& line : log.lines())
+            ASSERT_TRUE(line.ends_with("is in use by another instance; this one will not write it"))
+                << line;
+        ASSERT_GE(store.getInt("r"), rivalAcknowledged)
+            << "a rival's write was lost, round " << round;
         ASSERT_TRUE(k + j == 0 || k + j == 1) << "k " << k << ", j " << j << ", round " << round;
         const int found = k - j;
         ASSERT_TRUE(found == acknowledged || found == acknowledged + 1)
             << found << " writes found, " << acknowledged << " acknowledged, round " << round;
         if (found == acknowledged + 1) ++unacknowledged;
     }
+    progress.stopRival = 1;
+    int rivalStatus = 0;
+    ASSERT_EQ(waitpid(rival, &rivalStatus, 0), rival);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(rivalStatus) && WEXITSTATUS(rivalStatus) == 0) << "a rival write failed";
+    engine::Log::setEcho(true);
+    EXPECT_EQ(PrefsStore(path).getInt("r"), progress.rivalWrites.load());
+    EXPECT_GT(progress.rivalWrites.load(), 0) << "the rival never had the store";
+
+    // Only the temporaries of the last killed write may be left.
+    int temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        temporaries += entry.path().extension() == ".tmp";
+    EXPECT_LE(temporaries, 2);
+
     RecordProperty("writes", progress.writes.load());
+    RecordProperty("rivalWrites", progress.rivalWrites.load());
+    RecordProperty("refusedStarts", refusedStarts);
     RecordProperty("killedBetweenRenameAndReturn", unacknowledged);
 
     munmap(shared, sizeof(Progress));

@@ -90,29 +90,57 @@ TEST_F(PrefsDamage, EveryTruncationAndFlippedBitLoadsTheLastGoodCopy) {
     }
 }
 
-TEST_F(PrefsDamage, SealedPayloadsThatAreNotPrefsLoadTheLastGoodCopy) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "the contents are not a JSON object"},
-        {"not json", "the contents are not a JSON object"},
-        {"[1,2]", "the contents are not a JSON object"},
-        {R"({"Coins":1.5})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-        {R"({"Coins":2147483648})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-        {R"({"Coins":-2147483649})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-        {R"({"Coins":null})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-        {R"({"Coins":true})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-        {R"({"Coins":[1]})", R"(key "Coins" holds neither a 32-bit integer nor a text)"},
-    };
+TEST_F(PrefsDamage, SealedPayloadsThatAreNotAnObjectLoadTheLastGoodCopy) {
     const auto disk = diskWithTwoSaves();
-    for (const auto& [payload, why] : cases) {
+    for (const std::string payload : {"", "not json", "[1,2]", "7", R"("text")"}) {
         disk->put(kStore, engine::sealPrefs(payload));
         LogCapture log;
         const PrefsStore store(kStore, disk);
         EXPECT_EQ(read(store), kOlder) << payload;
-        EXPECT_EQ(log.lines(),
-                  std::vector<std::string>{"prefs: /saves/progress.prefs is damaged (" + why +
-                                           "); using the last good copy"});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                   "prefs: /saves/progress.prefs is damaged (the contents are not "
+                                   "a JSON object); using the last good copy"});
+    }
+}
+
+TEST_F(PrefsDamage, ABadValueIsDroppedAloneAndTakenFromTheLastGoodCopy) {
+    // The store holds kOld but for the "Coins" value; the last good copy holds kOlder.
+    const std::string notANumber = "holds neither a 32-bit integer nor a text";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1.5", notANumber},         {"1e30", notANumber},       {"2147483648", notANumber},
+        {"-2147483649", notANumber}, {"null", notANumber},       {"true", notANumber},
+        {"[1]", notANumber},         {R"({"a":1})", notANumber}, {"\"\xff\xfe\"", "cannot be read"},
+        {"25x0", "cannot be read"},  {"", "cannot be read"},
+    };
+    const auto disk = diskWithTwoSaves();
+    const std::string good = *disk->contents(kStore);
+    const std::string payload = good.substr(good.find('\n') + 1);
+    const size_t coins = payload.find("\"Coins\": ") + std::strlen("\"Coins\": ");
+    const size_t coinsEnd = payload.find(',', coins);
+    for (const auto& [value, why] : cases) {
+        std::string damaged = payload;
+        damaged.replace(coins, coinsEnd - coins, value);
+        disk->put(kStore, engine::sealPrefs(damaged));
+        LogCapture log;
+        const PrefsStore store(kStore, disk);
+        EXPECT_EQ(read(store), (Progress{kOld.levels, kOlder.coins, kOld.name})) << value;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                   "prefs: /saves/progress.prefs is damaged (key \"Coins\" " + why +
+                                   "); kept 2 other keys, took \"Coins\" from the last good copy"});
     }
 
+    // With no good copy the key is only dropped; a value at the ends of the range is no damage.
+    disk->remove(kBackup);
+    disk->put(kStore, engine::sealPrefs(R"({"Coins":null,"Levels":2})"));
+    {
+        LogCapture log;
+        const PrefsStore store(kStore, disk);
+        EXPECT_FALSE(store.hasKey("Coins"));
+        EXPECT_EQ(store.getInt("Levels"), 2);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"prefs: /saves/progress.prefs is damaged "
+                                                        "(key \"Coins\" " +
+                                                        notANumber + "); kept 1 other key"});
+    }
     disk->put(kStore, engine::sealPrefs(R"({"Coins":-2147483648,"Levels":2147483647})"));
     LogCapture log;
     const PrefsStore store(kStore, disk);
@@ -132,12 +160,16 @@ TEST_F(PrefsDamage, EachCombinationOfStoreAndCopyLogsOneLine) {
     const std::vector<Case> cases = {
         {std::nullopt, good, 250,
          "prefs: /saves/progress.prefs is missing; using the last good copy"},
-        {damaged, std::nullopt, 0,
+        // With no good copy, what can be read of a damaged file is kept.
+        {damaged, std::nullopt, 250,
          "prefs: /saves/progress.prefs is damaged (length mismatch) and there is no good copy; "
-         "starting empty"},
-        {"junk", damaged, 0,
+         "kept the 1 readable key"},
+        {"junk", damaged, 250,
          "prefs: /saves/progress.prefs is damaged (no header line) and its last good copy is "
-         "damaged (length mismatch); starting empty"},
+         "damaged (length mismatch); kept the 1 readable key"},
+        {"junk", "junk", 0,
+         "prefs: /saves/progress.prefs is damaged (no header line) and its last good copy is "
+         "damaged (no header line); starting empty"},
         {std::nullopt, "", 0,
          "prefs: /saves/progress.prefs is missing and its last good copy is damaged (the file is "
          "empty); starting empty"},
@@ -297,8 +329,7 @@ TEST_F(PrefsStop, StopAfterEveryStepLoadsTheOldOrTheNewValues) {
 
                 // The last good copy is never torn either.
                 if (const std::optional<std::string> backup = disk->contents(kBackup)) {
-                    std::string why;
-                    EXPECT_TRUE(engine::decodePrefs(*backup, why)) << why;
+                    EXPECT_TRUE(engine::decodePrefs(*backup).whole()) << *backup;
                 }
             }
         }

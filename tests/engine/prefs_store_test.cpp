@@ -136,12 +136,13 @@ TEST(PrefsStore, RealDiskHoldsOneSealedFileAndItsLastGoodCopy) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"progress.prefs", "progress.prefs.bak"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"progress.prefs", "progress.prefs.bak",
+                                               "progress.prefs.lock"}));
 
     std::ifstream in(path, std::ios::binary);
     std::stringstream file;
     file << in.rdbuf();
-    EXPECT_EQ(file.str(), engine::sealPrefs(R"({"Levels":2})"));
+    EXPECT_EQ(file.str(), engine::sealPrefs("{\n\"Levels\": 2\n}"));
     EXPECT_EQ(PrefsStore(path).getInt("Levels"), 2);
     std::filesystem::remove_all(dir);
 }

@@ -51,10 +51,24 @@ bool FaultyFileSystem::refuse(Outcome outcome, int err) {
     return false;
 }
 
-std::optional<std::string> FaultyFileSystem::readFile(const std::filesystem::path& p) {
+std::optional<std::string> FaultyFileSystem::readFile(const std::filesystem::path& p,
+                                                      size_t limit) {
     std::optional<std::string> data = contents(p);
     if (!data) errno = ENOENT;
+    if (data && data->size() > limit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
     return data;
+}
+
+std::vector<std::string> FaultyFileSystem::list(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& [name, inode] : names_) {
+        const std::filesystem::path path = name;
+        if (path.parent_path() == folder) found.push_back(path.filename().string());
+    }
+    return found;
 }
 
 bool FaultyFileSystem::exists(const std::filesystem::path& p) {
@@ -137,4 +151,19 @@ bool FaultyFileSystem::remove(const std::filesystem::path& p) {
     const Outcome o = take(Step::Remove);
     if (o != Outcome::Done || !names_.erase(p.string())) return refuse(o, ENOENT);
     return true;
+}
+
+// Locks are not steps of a write: a process that dies lets go of its lock.
+std::optional<FaultyFileSystem::Handle> FaultyFileSystem::lock(const std::filesystem::path& p) {
+    if (locks_.count(p.string())) {
+        errno = EWOULDBLOCK;
+        return std::nullopt;
+    }
+    const Handle h = nextHandle_++;
+    locks_[p.string()] = h;
+    return h;
+}
+
+void FaultyFileSystem::unlock(Handle h) {
+    std::erase_if(locks_, [&](const auto& entry) { return entry.second == h; });
 }

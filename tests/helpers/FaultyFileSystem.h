@@ -34,8 +34,9 @@ public:
     /// Every name the running system sees.
     std::vector<std::string> names() const;
 
-    std::optional<std::string> readFile(const std::filesystem::path& p) override;
+    std::optional<std::string> readFile(const std::filesystem::path& p, size_t limit) override;
     bool exists(const std::filesystem::path& p) override;
+    std::vector<std::string> list(const std::filesystem::path& folder) override;
     std::optional<Handle> openForWrite(const std::filesystem::path& p) override;
     bool write(Handle h, const std::string& data) override;
     bool flush(Handle h) override;
@@ -43,6 +44,8 @@ public:
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool flushFolder(const std::filesystem::path& folder) override;
     bool remove(const std::filesystem::path& p) override;
+    std::optional<Handle> lock(const std::filesystem::path& p) override;
+    void unlock(Handle h) override;
 
 private:
     struct File {
@@ -64,6 +67,7 @@ private:
     std::map<std::string, int> names_;         ///< as the running system sees them
     std::map<std::string, int> durableNames_;  ///< as they are after a power cut
     std::map<Handle, int> handles_;
+    std::map<std::string, Handle> locks_;
     int nextInode_ = 1;
     Handle nextHandle_ = 3;
     int steps_ = 0;

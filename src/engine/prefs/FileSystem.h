@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -13,9 +14,12 @@ namespace engine {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    /// The whole file; nothing when it is missing or cannot be read.
-    virtual std::optional<std::string> readFile(const std::filesystem::path& p) = 0;
+    /// The whole file; nothing when it is missing, cannot be read or holds more than `limit`
+    /// bytes (errno EFBIG).
+    virtual std::optional<std::string> readFile(const std::filesystem::path& p, size_t limit) = 0;
     virtual bool exists(const std::filesystem::path& p) = 0;
+    /// The names (not paths) of the entries of `folder`; none when it cannot be read.
+    virtual std::vector<std::string> list(const std::filesystem::path& folder) = 0;
 
     using Handle = int;
     virtual std::optional<Handle> openForWrite(const std::filesystem::path& p) = 0;  ///< truncates
@@ -25,6 +29,12 @@ public:
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual bool flushFolder(const std::filesystem::path& folder) = 0;  ///< makes renames durable
     virtual bool remove(const std::filesystem::path& p) = 0;
+
+    /// Takes the lock file `p` (made when missing) for this holder alone until `unlock`, or
+    /// the process ends however it ends. Nothing when another holder has it (errno
+    /// EWOULDBLOCK) or the file cannot be made.
+    virtual std::optional<Handle> lock(const std::filesystem::path& p) = 0;
+    virtual void unlock(Handle h) = 0;
 
     /// The real POSIX file layer.
     static std::shared_ptr<FileSystem> posix();

@@ -10,16 +10,23 @@ namespace {
 /// Files as texts by path. Nothing here outlives the run, so flushing has nothing to do.
 class MemoryFileSystem final : public FileSystem {
 public:
-    std::optional<std::string> readFile(const std::filesystem::path& p) override {
+    std::optional<std::string> readFile(const std::filesystem::path& p, size_t limit) override {
         const auto it = files_.find(p);
-        if (it == files_.end()) {
-            errno = ENOENT;
+        if (it == files_.end() || it->second.size() > limit) {
+            errno = it == files_.end() ? ENOENT : EFBIG;
             return std::nullopt;
         }
         return it->second;
     }
 
     bool exists(const std::filesystem::path& p) override { return files_.count(p) != 0; }
+
+    std::vector<std::string> list(const std::filesystem::path& folder) override {
+        std::vector<std::string> names;
+        for (const auto& [path, data] : files_)
+            if (path.parent_path() == folder) names.push_back(path.filename().string());
+        return names;
+    }
 
     std::optional<Handle> openForWrite(const std::filesystem::path& p) override {
         files_[p].clear();
@@ -54,6 +61,20 @@ public:
         return files_.erase(p) != 0 || fail(ENOENT);
     }
 
+    std::optional<Handle> lock(const std::filesystem::path& p) override {
+        if (locked_.count(p)) {
+            errno = EWOULDBLOCK;
+            return std::nullopt;
+        }
+        const Handle h = nextHandle_++;
+        locked_[p] = h;
+        return h;
+    }
+
+    void unlock(Handle h) override {
+        std::erase_if(locked_, [&](const auto& entry) { return entry.second == h; });
+    }
+
 private:
     static bool fail(int err) {
         errno = err;
@@ -62,6 +83,7 @@ private:
 
     std::map<std::filesystem::path, std::string> files_;
     std::map<Handle, std::filesystem::path> open_;
+    std::map<std::filesystem::path, Handle> locked_;
     Handle nextHandle_ = 1;
 };
 
