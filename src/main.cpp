@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <random>
 
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     auto options = engine::parseCommandLine(argc, argv, exitCode);
     if (!options) return exitCode;
-    if (options->seed) engine::Random::seed(*options->seed);
+    // Without --seed every launch racks and plays differently, as a real table does.
+    engine::Random::seed(options->seed ? *options->seed : std::random_device{}());
 
     engine::Runtime::Config config;
     config.screenWidth = options->width;

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "bridge/hostMessages.h"
+#include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
 
@@ -51,8 +53,12 @@ GameSdkQuarn& GameSdkQuarn::instance() {
 
 void GameSdkQuarn::Awake() {
     _instance = this;
+    // The host's callbacks are let in from now on (they come from its Java threads).
+    hostMessages::openDoor(engine::Runtime::current(), this);
     StartCoroutine(initSequence(5.f));
 }
+
+void GameSdkQuarn::OnDestroy() { hostMessages::closeDoor(this); }
 
 engine::Coroutine GameSdkQuarn::initSequence(float seconds) {
     co_await engine::WaitForSeconds{seconds};

@@ -34,6 +34,7 @@ public:
     static GameSdkQuarn& instance();
 
     void Awake() override;
+    void OnDestroy() override;
 
     void initGameSdk();
     void showBanner();

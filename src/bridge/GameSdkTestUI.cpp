@@ -5,6 +5,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
+#include "localization/Localization.h"
 
 using namespace engine;
 
@@ -38,6 +39,19 @@ GameObject& GameSdkTestUI::sdkTestCanvas() {
     // pointer input, made once per scene.
     if (!GameObject::Find("SdkTestEventSystem")) GameObject::Create("SdkTestEventSystem");
     return *canvasObject;
+}
+
+bool GameSdkTestUI::closeShownAd() {
+    GameObject* canvas = GameObject::Find("SdkTestCanvas");
+    if (!canvas) return false;
+    const auto& shown = canvas->transform().children();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (GameObject* ad = it->get(); ad && ad->activeInHierarchy())
+            if (auto* close = ad->GetComponentInChildren<Button>()) {
+                close->click();
+                return true;
+            }
+    return false;
 }
 
 void GameSdkTestUI::testShowBanner() {
@@ -110,7 +124,7 @@ void GameSdkTestUI::testShowAds() {
 
     RectTransform& caption =
         overlay::element("adsText", ads, float((w - 350) / 2), float((h - 50) / 2), 350, 50);
-    overlay::label(caption.gameObject(), "插页广告模拟测试", 40);
+    overlay::label(caption.gameObject(), Localization::Get("AdInterstitial").c_str(), 40);
 
     ads.transform().setAsLastSibling();
     ads_test_interstitial = &ads;

@@ -22,6 +22,10 @@ public:
 
     /// The overlay canvas, made when absent (and the event system beside it).
     static engine::GameObject& sdkTestCanvas();
+    /// Back over a simulated ad closes it, as the phone's Back closes an ad over the game: the
+    /// topmost one on show with a close button (interstitial or video) is closed as by that
+    /// button. False when none is on show.
+    static bool closeShownAd();
 
     engine::Ref<engine::GameObject> ads_test_banner;
     engine::Ref<engine::GameObject> ads_test_interstitial;

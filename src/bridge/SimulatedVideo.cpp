@@ -9,6 +9,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "localization/Localization.h"
 
 using namespace engine;
 
@@ -22,7 +23,7 @@ SimulatedVideo& SimulatedVideo::show(GameObject& canvas) {
     auto& video = panel.AddComponent<SimulatedVideo>();
 
     overlay::label(overlay::element("videoText", panel, w / 2 - 250, h / 2, 500, 60).gameObject(),
-                   "激励视频模拟测试", 40, Color::white());
+                   Localization::Get("AdVideo").c_str(), 40, Color::white());
     video.countdown_ = &overlay::label(
         overlay::element("videoCountdown", panel, w / 2 - 250, h / 2 - 70, 500, 40).gameObject(),
         "", 28, Color::rgb255(255, 214, 102));
@@ -64,7 +65,8 @@ void SimulatedVideo::close() {
 
 void SimulatedVideo::showRemaining() {
     if (Text* t = countdown_.get())
-        t->text = std::to_string(int(std::ceil(remaining))) + " 秒后获得奖励";
+        t->text =
+            Localization::Format("AdVideoCountdown", std::to_string(int(std::ceil(remaining))));
     if (RectTransform* bar = played_.get())
         bar->sizeDelta.x = float(Screen::width()) * (1 - remaining / kSeconds);
 }

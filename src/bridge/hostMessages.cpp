@@ -1,12 +1,25 @@
 #include "bridge/hostMessages.h"
 
+#include <mutex>
+
 #include "bridge/GameSdkQuarn.h"
 #include "engine/app/Runtime.h"
-#include "engine/platform/Platform.h"
 
 namespace hostMessages {
 
 namespace {
+
+/// Lives as long as the process, so Java threads may use it before and after any runtime.
+struct Door {
+    std::mutex mutex;
+    engine::Runtime* runtime = nullptr;
+    const void* opener = nullptr;
+};
+
+Door& door() {
+    static Door d;
+    return d;
+}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -127,9 +140,26 @@ std::optional<std::string> deliver(std::u16string_view object, std::u16string_vi
     if (!GameSdkQuarn::offersCallback(*methodName))
         return "host message dropped: " + std::string(GameSdkQuarn::kObjectName) +
                " offers no callback " + printable(*methodName);
-    if (!engine::Runtime::exists()) return "host message dropped: the game is not running";
-    engine::Platform::sendMessage(*objectName, *methodName);
+    Door& d = door();
+    std::lock_guard lock(d.mutex);
+    if (!d.runtime) return "host message dropped: no bridge takes host messages now";
+    d.runtime->postMessage(*objectName, *methodName);
     return std::nullopt;
+}
+
+void openDoor(engine::Runtime& runtime, const void* opener) {
+    Door& d = door();
+    std::lock_guard lock(d.mutex);
+    d.runtime = &runtime;
+    d.opener = opener;
+}
+
+void closeDoor(const void* opener) {
+    Door& d = door();
+    std::lock_guard lock(d.mutex);
+    if (d.opener != opener) return;
+    d.runtime = nullptr;
+    d.opener = nullptr;
 }
 
 }  // namespace hostMessages

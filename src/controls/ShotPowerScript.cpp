@@ -114,12 +114,8 @@ void ShotPowerScript::OnMouseUp() {
         if (GameObject* drawn = cueMain.get())
             for (Renderer* r : drawn->GetComponents<Renderer>()) r->setEnabled(false);
         GlobalGameHandler::isShoot = true;
-        if (GameControllerScript* screen = GameControllerScript::gameController.get()) {
-            play(screen->pausebtn, "pausebtnAnim");
-            play(screen->accuracy, "accuracyAnim");
-            play(screen->ballpots, "ballpotOut");
-            if (GameObject* zone = screen->ballHide.get()) zone->SetActive(false);
-        }
+        if (GameControllerScript* screen = GameControllerScript::gameController.get())
+            screen->slideWidgetsOut();
     }
 
     if (knob) knob->transform().setPosition(initialPos);

@@ -4,13 +4,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "localization/Localization.h"
 #include "match/GameManager.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr const char* kUse = "使用";
+/// The table key of the label of the cue in use.
+constexpr const char* kUse = "Use";
 const Color kLitMark = Color::rgb255(60, 200, 90);
 
 void light(const std::vector<Ref<Image>>& marks, int count) {
@@ -51,22 +53,22 @@ void CueShopController::Start() {
         takeOwnership();
     if (index == match.cueIndex) {
         match.usingCueText = buttonText ? Ref<GameObject>(&buttonText->gameObject()) : nullptr;
-        if (buttonText) buttonText->text = kUse;
+        if (buttonText) buttonText->text = Localization::Get(kUse);
     }
 }
 
 void CueShopController::takeOwnership() {
     if (button && blueSprite) button->sprite = blueSprite;
-    if (buttonText) buttonText->text = kUse;
+    if (buttonText) buttonText->text = Localization::Get(kUse);
     own = true;
 }
 
 void CueShopController::buyCue() {
     GameManager& match = GameManager::Instance();
     if (own) {
-        setLabel(match.usingCueText, kUse);
+        setLabel(match.usingCueText, Localization::Get(kUse));
         match.usingCueText = buttonText ? Ref<GameObject>(&buttonText->gameObject()) : nullptr;
-        if (buttonText) buttonText->text = kUse;
+        if (buttonText) buttonText->text = Localization::Get(kUse);
         return;
     }
     if (match.coinsCount < price) {

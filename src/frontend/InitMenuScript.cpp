@@ -7,18 +7,20 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
-#include "progress/SavedProgress.h"
+#include "frontend/QuitGame.h"
 #include "frontend/loadingMainMenu.h"
+#include "localization/Localization.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
+#include "progress/SavedProgress.h"
 
 using namespace engine;
 
 namespace {
 
-// The shop's own labels: the same texts in every language.
-constexpr const char* kSelect = "选择";
-constexpr const char* kSelected = "已选择";
+// The table keys of the shop's select labels.
+constexpr const char* kSelect = "Select";
+constexpr const char* kSelected = "Selected";
 
 constexpr int kMenuTable = 2;
 
@@ -38,13 +40,29 @@ InitMenuScript::InitMenuScript() {
     registerMethod("HideMoreCoin", &InitMenuScript::HideMoreCoin);
 }
 
+const std::vector<int>& InitMenuScript::livesTable() {
+    if (const InitMenuScript* menu = instance.get()) return menu->Remaining_Lifes;
+    return keptLives_;
+}
+
+void InitMenuScript::forgetMenu() {
+    instance = nullptr;
+    keptLives_.clear();
+}
+
 void InitMenuScript::Awake() {
-    instance = std::static_pointer_cast<InitMenuScript>(sharedFromThis());
+    instance = this;
     setActive(LoadingPanel, true);
 }
 
+void InitMenuScript::OnDestroy() { keptLives_ = Remaining_Lifes; }
+
 void InitMenuScript::Start() {
-    GlobalGameHandler::CueNumber = 0;
+    QuitGame::sceneBack = [self = Ref<InitMenuScript>(this)] {
+        InitMenuScript* menu = self.get();
+        return menu && menu->goBack();
+    };
+    GlobalGameHandler::CueNumber = savedCue();
     GlobalGameHandler::TableNumber = kMenuTable;
     const int opened = SavedProgress::levels();
     Log::print(opened);
@@ -98,6 +116,39 @@ Coroutine InitMenuScript::loadingSequence() {
     if (loadingMainMenu* loader = loadingMainMenu::Instance.get()) loader->fadeAnim();
 }
 
+bool InitMenuScript::goBack() {
+    const auto shown = [](const Ref<GameObject>& panel) {
+        GameObject* g = panel.get();
+        return g && g->activeSelf();
+    };
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if (shown(*window)) {
+            setActive(*window, false);
+            return true;
+        }
+    if (more) {
+        OnMoreGameOn();
+        return true;
+    }
+    if (shown(LevelSelectionPanel) || shown(cueShopPanel)) {
+        setActive(cueShopPanel, false);
+        OnBackButtonPres();
+        return true;
+    }
+    // Once a level is chosen only the loading panel shows: the press has nothing to leave.
+    return !shown(MenuPanel);
+}
+
+void InitMenuScript::OnLockedLevel() {
+    QuitGame::ShowAndroidToastMessage(Localization::Get("LevelLocked"));
+}
+
+void InitMenuScript::restartMenu() {
+    // The map would open on its own after a finished level, on a store that has none.
+    GlobalGameHandler::nextlevel = false;
+    SceneManager::LoadScene("Menu");
+}
+
 void InitMenuScript::OnBackButtonPres() {
     setActive(MenuPanel, true);
     setActive(LevelSelectionPanel, false);
@@ -117,8 +168,6 @@ void InitMenuScript::OnQuit() { Platform::quit(); }
 
 void InitMenuScript::cangeVOlume(float volume) { AudioListener::setVolume(volume); }
 
-void InitMenuScript::setSettings(int qualityIndex) { qualityLevel = qualityIndex; }
-
 void InitMenuScript::prepareShop() {
     for (int i = 0; i < static_cast<int>(Buybutton.size()); ++i)
         if (SavedProgress::cueOwned(i)) setActive(Buybutton[i], false);
@@ -127,12 +176,25 @@ void InitMenuScript::prepareShop() {
 
 void InitMenuScript::markSelected(int cueIndex) {
     for (int i = 0; i < static_cast<int>(selectText.size()); ++i)
-        if (Text* label = selectText[i].get()) label->text = i == cueIndex ? kSelected : kSelect;
+        if (Text* label = selectText[i].get())
+            label->text = Localization::Get(i == cueIndex ? kSelected : kSelect);
 }
 
 void InitMenuScript::selectCue(int cueIndex) {
     GlobalGameHandler::CueNumber = cueIndex;
+    SavedProgress::selectCue(cueIndex);
     markSelected(cueIndex);
+}
+
+int InitMenuScript::savedCue() const {
+    const int cue = SavedProgress::selectedCue();
+    if (cue == SavedProgress::kFreeCue) return cue;
+    if (cue < 0 || cue >= static_cast<int>(CuePrice.size()) || !SavedProgress::cueOwned(cue)) {
+        Log::print("InitMenuScript: the saved cue ", cue, " is not an owned cue; cue ",
+                   SavedProgress::kFreeCue, " is used");
+        return SavedProgress::kFreeCue;
+    }
+    return cue;
 }
 
 void InitMenuScript::CueBuy(int cueIndex) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -13,17 +12,19 @@
 /// Every field is set in the menu scene.
 class InitMenuScript : public engine::Behaviour {
 public:
-    /// The most recently created menu controller. Held shared so the match can still read
-    /// its lives table after the menu scene is gone; only `Remaining_Lifes` is read then.
-    static inline std::shared_ptr<InitMenuScript> instance;
+    /// The most recently created menu controller, while its scene lasts.
+    static inline engine::Ref<InitMenuScript> instance;
+    /// The live menu's lives table, or the last one kept when a menu went: the match takes a
+    /// level's lives from it after the menu scene is gone. Empty before the first menu.
+    static const std::vector<int>& livesTable();
+    /// Forgets the menus of the run: a match then keeps the lives it was given.
+    static void forgetMenu();
 
     /// The lives the menu scene puts in `Remaining_Lifes`, one entry per level number: the
     /// first-run game, then levels 1 to 19 with fewer lives as they get harder. A level
     /// started from the command line gets its entry too.
     static inline const std::vector<int> levelLives{5,  20, 19, 18, 17, 16, 15, 14, 14, 13,
                                                     13, 12, 12, 11, 11, 10, 10, 9,  9,  8};
-    /// The graphics quality chosen in the settings, kept for the run (0 low to 2 high).
-    static inline int qualityLevel = 2;
 
     engine::Ref<engine::GameObject> MenuPanel;
     engine::Ref<engine::GameObject> LevelSelectionPanel;
@@ -43,10 +44,16 @@ public:
     engine::Ref<engine::Text> CoinsText;
     engine::Ref<engine::GameObject> moreCoinPanle;
     engine::Ref<engine::GameObject> noCoinPanle;
+    engine::Ref<engine::GameObject> cueShopPanel;  ///< opened by its own control's wiring
+
+    /// The menu's windows (settings, coins, confirmations) in drawing order: a back press
+    /// closes the last one open.
+    std::vector<engine::Ref<engine::GameObject>> windows;
 
     InitMenuScript();
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     void OnPlayButton();
     void OnLevelButton(int levelNumber);
@@ -55,17 +62,28 @@ public:
     void OnMoreGameOn();
     void OnQuit();
     void cangeVOlume(float volume);
-    void setSettings(int qualityIndex);
 
     void selectCue(int cueIndex);
     void CueBuy(int cueIndex);
     void ShowMoreCoin();
     void HideMoreCoin();
 
+    /// The back key in the menu: closes the topmost window or the more-games drawer, or leaves
+    /// the level map or the shop for the main panel. False only on the main panel with nothing
+    /// over it, where the back key may leave the game.
+    bool goBack();
+    /// A press on a level not open yet: a short toast says how to open it.
+    void OnLockedLevel();
+    /// After the saved progress was erased: the menu starts again on the fresh store.
+    void restartMenu();
+
 private:
+    static inline std::vector<int> keptLives_;
     void openLevels(int count);
     void prepareShop();
     void markSelected(int cueIndex);
+    /// The cue chosen in an earlier run, when it is still one the player owns.
+    int savedCue() const;
     void showCoins();
     /// Waits out the loading panel, then starts the fade into the game scene.
     engine::Coroutine loadingSequence();

@@ -1,5 +1,6 @@
 #include "frontend/QuitGame.h"
 
+#include "bridge/GameSdkTestUI.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -21,6 +22,11 @@ void QuitGame::ShowAndroidToastMessage(const std::string& message) {
     activity->runOnUiThread([activity, message] { activity->showToast(message, kShortToast); });
 }
 
+bool QuitGame::wentBack() {
+    if (GameSdkTestUI::closeShownAd()) return true;
+    return sceneBack && sceneBack();
+}
+
 void QuitGame::Awake() {
     if (Instance) {
         GameObject::Destroy(&gameObject());
@@ -33,7 +39,11 @@ void QuitGame::Awake() {
 void QuitGame::Update() {
     if (Input::backReleased()) {
         Log::line("Escape---------------");
-        if (startFadingTimep != 0) {
+        // Going back is not leaving, and it closes the window: the game ends only on two
+        // presses in a row that nothing else took.
+        if (wentBack()) {
+            closeWindow();
+        } else if (startFadingTimep != 0) {
             Platform::quit();
         } else {
             // A press at game time 0 opens no window: the next press shows the toast again.
@@ -44,10 +54,12 @@ void QuitGame::Update() {
     }
     if (fading) {
         ExitTmes -= Time::deltaTime() * fadingSpeed;
-        if (ExitTmes <= 0) {
-            startFadingTimep = 0;
-            ExitTmes = kWindowSeconds;
-            fading = false;
-        }
+        if (ExitTmes <= 0) closeWindow();
     }
+}
+
+void QuitGame::closeWindow() {
+    startFadingTimep = 0;
+    ExitTmes = kWindowSeconds;
+    fading = false;
 }

@@ -43,3 +43,10 @@ std::string Localization::Get(const std::string& key) {
 std::string Localization::Get(const engine::GameObject&, const std::string& key) {
     return Get(key);
 }
+
+std::string Localization::Format(const std::string& key, const std::string& value) {
+    std::string text = Get(key);
+    if (const size_t hole = text.find("{0}"); hole != std::string::npos)
+        text.replace(hole, 3, value);
+    return text;
+}

@@ -26,4 +26,7 @@ public:
     static std::string Get(const std::string& key);
     /// The same as Get(key); the object is not used.
     static std::string Get(const engine::GameObject& object, const std::string& key);
+    /// The text of `key` with its "{0}" replaced by `value`, so that each language places a
+    /// number where its grammar puts it. A text without "{0}" comes back as it is.
+    static std::string Format(const std::string& key, const std::string& value);
 };

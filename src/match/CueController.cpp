@@ -6,6 +6,7 @@
 
 #include "controls/ShotPowerScript.h"
 #include "engine/core/Log.h"
+#include "localization/Localization.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/LockZPosition.h"
@@ -275,5 +276,6 @@ void CueController::changeCueImage(int index) {
 
 void CueController::setPrizeText() {
     if (GameObject* label = prizeText.get())
-        if (auto* text = label->GetComponentInChildren<Text>()) text->text = "Practice";
+        if (auto* text = label->GetComponentInChildren<Text>())
+            text->text = Localization::Get("Practice");
 }

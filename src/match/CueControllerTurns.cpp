@@ -3,13 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/SceneManager.h"
-#include "progress/SavedProgress.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/LockZPosition.h"
 #include "match/StaticStrings.h"
 #include "match/cuePicture.h"
+#include "progress/SavedProgress.h"
 #include "screen/GameControllerScript.h"
 
 using namespace engine;
@@ -123,11 +123,7 @@ void CueController::ShowAllControllers() {
     }
 
     GameControllerScript* screen = GameControllerScript::gameController.get();
-    if (screen) {
-        play(screen->pausebtn, "pausebtnanimOf");
-        play(screen->accuracy, "AccuracyBackAnim");
-        play(screen->ballpots, "ballpotIn");
-    }
+    if (screen) screen->slideWidgetsIn();
 
     // Lives are counted once per released shot; returning the controls after moving the
     // cue ball by hand costs nothing.

@@ -257,8 +257,15 @@ void LockZPosition::movePosition() {
         body->Sleep();
     }
     if (auto* mesh = gameObject().GetComponent<MeshRenderer>()) mesh->setEnabled(true);
-    gameObject().transform().setPosition(kWidgetEntry);
+    gameObject().transform().setPosition(widgetEntry());
     Invoke("setBallMoved", 1.0f);
 }
 
 void LockZPosition::setBallMoved() { ballMoved = true; }
+
+Vec3 LockZPosition::widgetEntry() {
+    GameControllerScript* screen = GameControllerScript::gameController.get();
+    Animator* widget = screen ? screen->ballpots.get() : nullptr;
+    GameObject* tube = widget ? widget->gameObject().transform().find("Tube") : nullptr;
+    return tube ? tube->transform().position() : kWidgetEntry;
+}

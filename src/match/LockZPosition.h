@@ -32,8 +32,11 @@ public:
 
     /// A ball in play lies on the cloth: its z is 0 within this.
     static constexpr float kClothTolerance = 0.01f;
-    /// Where potted balls enter the potted-ball widget.
+    /// Where potted balls enter the potted-ball widget when the scene has no tube.
     static constexpr engine::Vec3 kWidgetEntry{5.61f, 1.317f, 5.45f};
+    /// Where potted balls enter the potted-ball widget: the top of its "Tube", which the
+    /// scene stands beside the right rail of the table in play.
+    static engine::Vec3 widgetEntry();
 
     void Awake() override;
     void Update() override;

@@ -11,11 +11,22 @@ inline constexpr const char* kOpenCuePrefix = "opencue";
 inline constexpr const char* kFirstTime = "firsttime";
 inline constexpr const char* kVictory = "victory";
 inline constexpr const char* kLoggedType = "LoggedType";
+inline constexpr const char* kSelectedCue = "selectedcue";
+inline constexpr const char* kLeftHanded = "lefthanded";
+/// The cue every player has from the start; it is never bought.
+inline constexpr int kFreeCue = 0;
 
 int levels();
 int coins();
 bool firstTime();  ///< true while "firsttime" reads 0 (the first-run game is still ahead)
+/// The free cue always; any other once its "opencue" key reads 1.
 bool cueOwned(int cueIndex);
+/// The cue last chosen in the shop ("selectedcue"); the free cue when none was.
+int selectedCue();
+void selectCue(int cueIndex);
+/// The left-handed layout of the shot controls ("lefthanded" not 0), read when a match loads.
+bool leftHanded();
+void setLeftHanded(bool left);
 
 /// Level completion: nothing while "firsttime" is 0; otherwise "victory" with 6 or more
 /// lives left, and for the newest open level "Levels" + 1 and 100 more coins.
@@ -26,5 +37,10 @@ bool buyCue(int cueIndex, int price);
 void addCoins(int amount);
 /// The end of the first judged shot of the first-run game.
 void finishFirstRun();
+
+/// Puts every saved value the game knows back in its range, with one log line for each value
+/// mended, and saves the mended values as one write. A store edited by hand or damaged must
+/// not show a negative balance or level count. Run once when the game starts.
+void mendOutOfRangeValues();
 
 }  // namespace SavedProgress

@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/ScenePin.h"
 #include "engine/ui/UI.h"
 #include "localization/Localization.h"
 #include "match/CueController.h"
@@ -52,8 +53,18 @@ const Color kGrey = Color::rgb255(84, 94, 106);
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1.f};
 constexpr float kFadeSeconds = 0.25f;
-/// Under the foot of the potted-ball tube, in canvas pixels from the screen's centre.
-constexpr Vec2 kBelowTheTube{521, -272};
+/// Under the foot of the potted-ball tube, from the middle of the tube's channel.
+constexpr Vec3 kBelowTheTube{0.21f, -2.71f, 0};
+/// The power hint's card, on the table's side of the power bar and below its middle, from the
+/// bar at the left (the left-handed bar, at the right, has it mirrored).
+constexpr Vec3 kBesideThePowerBar{3.35f, -3.01f, 0};
+
+/// Keeps a HUD element beside a scene object whatever the screen's shape.
+void pin(GameObject& element, GameObject* target, Vec3 offset) {
+    auto& p = element.AddComponent<ScenePin>();
+    p.target = Ref<GameObject>(target);
+    p.offset = offset;
+}
 
 /// The slide-away / come-back pair of a HUD widget: it fades out and then stops taking the
 /// pointer, or comes back at once and fades in.
@@ -156,7 +167,7 @@ GameObject& hint(GameObject& canvas, const std::string& name, std::shared_ptr<Te
 
 }  // namespace
 
-void buildGameHud(GameControllerScript& controller) {
+void buildGameHud(GameControllerScript& controller, bool leftHanded) {
     Ref<GameControllerScript> gc(&controller);
     auto call = [gc](void (GameControllerScript::*method)()) {
         return [gc, method] {
@@ -233,7 +244,7 @@ void buildGameHud(GameControllerScript& controller) {
            call(&GameControllerScript::OnHomeBtnClick));
 
     const std::string level =
-        Localization::Get("Level") + " " + std::to_string(GlobalGameHandler::levelNumer);
+        Localization::Format("LevelNumber", std::to_string(GlobalGameHandler::levelNumer));
     GameObject& complete =
         modal(root, "LevelCompletePanel", once(art::starIcon), "LevelComplete", level, 400);
     GameObject& coins =
@@ -265,8 +276,10 @@ void buildGameHud(GameControllerScript& controller) {
     });
 
     // The narrow tables leave room beside the potted-ball tube for a count of the balls it
-    // holds, under the tube's foot (the tube stands at a fixed place of the view).
-    Image& extra = panel(root, "PoedBalsExtra", kCentre, kBelowTheTube, {112, 52}, kBar, 26);
+    // holds, under the tube's foot.
+    Image& extra = panel(root, "PoedBalsExtra", kCentre, {0, 0}, {112, 52}, kBar, 26);
+    if (Animator* tube = controller.ballpots.get())
+        pin(extra.gameObject(), tube->gameObject().transform().find("Channel"), kBelowTheTube);
     Image& potted =
         panel(extra.gameObject(), "Ball", kCentre, {-30, 0}, {30, 30}, art::ballColor(3), 15);
     picture(potted.gameObject(), "Shine", once(art::ballHighlight), kCentre, {0, 0}, {30, 30});
@@ -278,7 +291,10 @@ void buildGameHud(GameControllerScript& controller) {
     GameObject& aimHint =
         hint(root, "HintAim", once(aimHintPicture), "HintAim", {0.5f, 0.f}, {0, 70});
     GameObject& shootHint =
-        hint(root, "HintPower", once(shootHintPicture), "HintPower", {0.f, 0.f}, {372, 70});
+        hint(root, "HintPower", once(shootHintPicture), "HintPower", kCentre, {0, 0});
+    Vec3 besideTheBar = kBesideThePowerBar;
+    if (leftHanded) besideTheBar.x = -besideTheBar.x;
+    pin(shootHint, controller.shotPowerObject.get(), besideTheBar);
     if (GameObject* tutorialTable = controller.tutorialtable.get()) {
         auto& hints = tutorialTable->AddComponent<tutorialAn>();
         hints.tutorial1 = Ref<GameObject>(&aimHint);

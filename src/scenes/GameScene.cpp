@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bridge/ADManager.h"
 #include "controls/ShotPowerScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Runtime.h"
@@ -10,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/CameraFit.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/SceneManager.h"
 #include "match/CueController.h"
@@ -20,6 +22,7 @@
 #include "match/TimeBody.h"
 #include "match/ballhide.h"
 #include "match/placementLimits.h"
+#include "progress/SavedProgress.h"
 #include "scenes/GameHud.h"
 #include "scenes/ShotAids.h"
 #include "scenes/TableObjects.h"
@@ -37,10 +40,19 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// The view: the widest table (1, its rails included) and the power bar side by side, the
-// match bar above them, on a 16:9 screen.
-constexpr float kCameraSize = 4.3f;
-constexpr Vec3 kCameraPosition{-0.4f, -0.15f, -10.f};
+// The view: the widest table (1, its rails included) between the power bar on the left and
+// the spin icon and fine-aim strip on the right, with room above for the match bar. It fills
+// the height of a 16:9 screen and the width of a narrower one.
+constexpr Vec2 kViewCentre{-0.4f, -0.15f};
+constexpr Vec2 kViewSize{15.28f, 8.6f};
+
+// A left-handed player has the shot controls the other way round: the power bar under the
+// right thumb, the spin ball and the fine-aim strip under the left. That layout, the view
+// with it, is the mirror image of this one about the widest table's middle (table 1's
+// playing area runs from -5.17 to 5.20), except that the bar stands beyond the strip of the
+// potted-ball tube, which keeps to the right rail.
+constexpr float kMirrorX = 0.02f;
+constexpr float kCameraDepth = -10.f;
 
 /// Gravity points into the table. Balls in play never feel it (their depth is frozen); it
 /// drops potted balls into their pocket and rolls them down the potted-ball tube.
@@ -65,7 +77,7 @@ constexpr float kBallDrag = 0.f;
 constexpr float kBallAngularDrag = 0.f;
 constexpr int kObjectBallCount = 15;
 
-/// The potted-ball tube, down the right rail: balls enter at its top (the widget's entry
+/// The potted-ball tube, beside the right rail: balls enter at its top (the widget's entry
 /// point), roll down its glass floor, tilted into the table, and stop at its foot.
 constexpr float kTubeTilt = 8.f * kPi / 180.f;
 constexpr float kTubeLength = 4.35f;
@@ -74,6 +86,9 @@ constexpr float kPottedRadius = kBallRadius * 0.33f;
 
 constexpr float kLineDepth = -3.f;
 constexpr float kCueDepth = -2.f;
+
+/// Where a control laid out for the right hand at `x` stands for the player's hand.
+float forHand(float x, bool leftHanded) { return leftHanded ? 2 * kMirrorX - x : x; }
 
 GameObject& object(const std::string& name, GameObject* parent = nullptr, Vec3 at = {}) {
     GameObject& g = GameObject::Create(name, parent);
@@ -130,7 +145,7 @@ struct Assets {
             for (int n = 1; n <= kObjectBallCount; ++n) {
                 auto m = std::make_shared<Material>();
                 m->name = "line" + std::to_string(n);
-                m->color = art::ballColor(n);
+                m->color = art::pathLineColor(n);
                 a.line3.push_back(m);
             }
             return a;
@@ -224,10 +239,11 @@ GameObject& buildTargetLines() {
         l.sortingLayerName = "Aim";
         return l;
     };
-    line("Line", 0.03f, Color(1, 1, 1, 0.75f));
+    // Both lines are light enough to stand out on every cloth, the brightest included.
+    line("Line", 0.03f, Color(1, 1, 1, 0.9f));
     // The struck ball's path runs on the cloth, under the balls and over their shadows, so
     // it starts at the ball's edge and passes under whatever it stops against.
-    LineRenderer& path = line("Line3", 0.035f, Color(1, 1, 1, 0.9f));
+    LineRenderer& path = line("Line3", 0.035f, Color::white());
     path.sortingLayerName = "Table";
     path.sortingOrder = 30;
 
@@ -257,12 +273,16 @@ AnimationClip slide(Vec3 from, Vec3 to, float seconds) {
     return clip;
 }
 
-/// The power bar at the left of the table: a track, the knob pulled down along it, the cue
-/// in use drawn beside it and a lamp under the knob that brightens with the pull.
-ShotPowerScript& buildPowerBar(const Assets& assets, const CueParts& cue,
-                               GameObject*& knobPicture) {
-    constexpr Vec3 rest{-6.95f, -0.6f, -1.f};
-    constexpr Vec3 away{-9.3f, -0.6f, -1.f};
+/// The power bar at the left of the table (at the right for the left hand): a track, the knob
+/// pulled down along it, the cue in use drawn beside it and a lamp under the knob that
+/// brightens with the pull. It slides out away from the table.
+ShotPowerScript& buildPowerBar(const Assets& assets, const CueParts& cue, GameObject*& knobPicture,
+                               bool leftHanded) {
+    constexpr float rightHandedX = -6.95f, slideOut = 2.35f;
+    const float x = leftHanded ? forHand(rightHandedX, true) + kTubeStrip : rightHandedX;
+    const float outward = leftHanded ? slideOut : -slideOut;
+    const Vec3 rest{x, -0.6f, -1.f};
+    const Vec3 away{x + outward, -0.6f, -1.f};
     constexpr float height = 4.7f, width = 0.62f;
     constexpr float knobRest = 2.0f, knobFullest = -1.95f;
 
@@ -310,11 +330,14 @@ void tubeSlab(GameObject& tube, const std::string& name, Vec3 centre, Vec3 size)
     c.setMaterial(pottedMaterial());
 }
 
-/// The potted-ball widget: the glass tube down the right rail. Its root stays at the origin
-/// unturned, so potted balls attached to it keep their place and size.
-Animator& buildBallTube(const Assets& assets) {
+/// The potted-ball widget: the glass tube standing against the right rail of `table`, its
+/// middle level with the table's. Its root stays at the origin unturned, so potted balls
+/// attached to it keep their place and size.
+Animator& buildBallTube(const Assets& assets, const TableLayout& table) {
     GameObject& widget = object("BallPots");
-    const Vec3 entry = LockZPosition::kWidgetEntry;
+    const Vec3 entry{tableOutline(table).right + kTubeStrip / 2,
+                     table.centre().y - (kTubeAboveEntry - kTubeLength / 2) * std::cos(kTubeTilt),
+                     LockZPosition::kWidgetEntry.z};
 
     // The tube's frame: origin at the entry, y running up the tube (toward +y on screen and
     // toward the viewer), z into the table. A ball at the entry sits a hair above the floor.
@@ -366,12 +389,26 @@ Animator& buildBallTube(const Assets& assets) {
     return animator;
 }
 
-void buildCamera() {
-    GameObject& cam = object("Main Camera", nullptr, kCameraPosition);
+/// The spin ball (its icon and the large ball it opens) and the fine-aim strip, built for the
+/// right hand, moved to the left-hand side.
+void moveSpinAndFineAimForLeftHand() {
+    for (const char* name : {"CueSpinIcon", "cueSpinBallBig", "FineAimStrip"})
+        if (GameObject* control = GameObject::Find(name)) {
+            Vec3 at = control->transform().localPosition;
+            at.x = forHand(at.x, true);
+            control->transform().localPosition = at;
+        }
+}
+
+void buildCamera(bool leftHanded) {
+    const Vec2 centre{forHand(kViewCentre.x, leftHanded), kViewCentre.y};
+    GameObject& cam = object("Main Camera", nullptr, {centre.x, centre.y, kCameraDepth});
     cam.tag = "MainCamera";
     auto& camera = cam.AddComponent<Camera>();
-    camera.orthographicSize = kCameraSize;
     camera.backgroundColor = Color::rgb255(14, 18, 24);
+    auto& fit = cam.AddComponent<CameraFit>();
+    fit.centre = centre;
+    fit.size = kViewSize;
 }
 
 void buildGameScene() {
@@ -383,7 +420,8 @@ void buildGameScene() {
                        sceneLayer::kObjectBall})
         Physics::IgnoreLayerCollision(sceneLayer::kPotted, inPlay);
     Input::setAxisScale(kAxisScale);
-    buildCamera();
+    const bool leftHanded = SavedProgress::leftHanded();
+    buildCamera(leftHanded);
 
     std::vector<TableLayout> layouts;
     std::vector<Ref<GameObject>> tables;
@@ -422,8 +460,8 @@ void buildGameScene() {
     const CueParts cue = buildCue(assets, first.cueBall, aimDegrees);
     GameObject& targetLines = buildTargetLines();
     GameObject* cueInUse = nullptr;
-    ShotPowerScript& power = buildPowerBar(assets, cue, cueInUse);
-    Animator& ballpots = buildBallTube(assets);
+    ShotPowerScript& power = buildPowerBar(assets, cue, cueInUse, leftHanded);
+    Animator& ballpots = buildBallTube(assets, first);
 
     // Anything on the object balls' layer that falls out of the world ends up here, far
     // behind the table, and is put away.
@@ -447,6 +485,9 @@ void buildGameScene() {
                10, Color(1, 1, 1, 0.5f));
     }
     limits.SetActive(false);
+    // No banner of its own: choosing the level hid it. It starts the native services when
+    // the game opens straight on a level.
+    object("ADManager").AddComponent<ADManager>().isStartBanner = false;
     GameObject& chat = object("ChatButton");
     GameObject& sounds = object("AudioController");
     sound(sounds, assets.chime);
@@ -485,8 +526,9 @@ void buildGameScene() {
     spawner.cueBall = &white;
     spawner.texturesArray.assign(assets.balls.begin() + 1, assets.balls.end());
 
-    buildGameHud(controller);
+    buildGameHud(controller, leftHanded);
     buildShotAids(controller, spawner);
+    if (leftHanded) moveSpinAndFineAimForLeftHand();
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#ifdef __ANDROID__
+#include "bridge/android/androidStartup.h"
+#else
 #include "bridge/DesktopHost.h"
+#endif
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefsStore.h"
@@ -11,6 +15,7 @@
 #include "localization/deviceLanguage.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
+#include "progress/SavedProgress.h"
 #include "scenes/GameScene.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MenuScene.h"
@@ -48,8 +53,14 @@ void registerGame(const LaunchOptions& options) {
     registerMenuScene();
     registerGameScene();
     registerSdkTestScene();
+#ifdef __ANDROID__
+    // The phone's activity is the host; the desktop's on-screen stand-in never serves there.
+    androidStartup::installSdlHost();
+#else
     if (!options.noAds) Platform::setActivity(std::make_shared<DesktopHost>());
+#endif
     if (options.fps) showFpsReadout();
+    SavedProgress::mendOutOfRangeValues();
 }
 
 std::string startScene(const LaunchOptions& options) {

@@ -43,7 +43,7 @@ AnimationClip alphaClip(const std::string& path, float from, float to, float len
 /// under every other panel, so it shows once the level map has gone.
 GameObject& buildLoadingPanel(GameObject& canvas) {
     GameObject& panel = ui::fullScreen(canvas, "LoadingPanel");
-    ui::picture(panel, "Hall", menuPictures::hall(), kCentre, {0, 0}, kHallSize);
+    ui::backdrop(panel, "Hall", menuPictures::hall(), kHallSize);
     ui::shadowed(panel, "Title", "GameTitle", kCentre, {0, 60}, {900, 150}, 110, ui::colors::gold);
     ui::loadingBar(panel, {0, -80}, 1.5f, true);
     ui::localized(panel, "LoadingText", "Loading", kCentre, {0, -125}, {400, 36}, 26,
@@ -87,7 +87,7 @@ Animator& buildMoreGamesDrawer(GameObject& panel, ADManager& ads, Vec2 above) {
 GameObject& buildMainPanel(GameObject& canvas, InitMenuScript& menu, GameObject& shop,
                            ADManager& ads) {
     GameObject& panel = ui::fullScreen(canvas, "MenuPanel");
-    ui::picture(panel, "Hall", menuPictures::hall(), kCentre, {0, 0}, kHallSize);
+    ui::backdrop(panel, "Hall", menuPictures::hall(), kHallSize);
     ui::picture(panel, "TitleGlow", menuPictures::glow(), kCentre, {0, 150}, {900, 380},
                 Color(1.f, 0.8f, 0.45f, 0.25f));
     ui::ball(panel, "CueBall", 0, kCentre, {-300, 178}, 64);

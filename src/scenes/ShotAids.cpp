@@ -4,7 +4,6 @@
 #include <string>
 
 #include "controls/CircleLineRenderer.h"
-#include "controls/CueHideSetColor.h"
 #include "controls/CueSpinBackgroundController.h"
 #include "controls/CueSpinShow.h"
 #include "controls/FakeShadowController.h"
@@ -53,12 +52,8 @@ constexpr float kFadeSeconds = 0.2f;
 /// dot moves in the same local units as the marker does in the scene.
 constexpr float kSpinIconScale = kSpinIconRadius / kBigBallRadius;
 constexpr float kReminderScale = 0.13f / kBigBallRadius;
-/// On the cue stick, a little behind its tip (the pivot's axes: the stick lies along -x).
-constexpr Vec3 kReminderAt{-0.95f, 0, -0.05f};
-
-/// The cue is hidden beyond the widest table's rails, under the controls at either side.
-constexpr float kRailOuterX = 6.28f;
-constexpr float kMaskWidth = 12.f;
+/// On the cue stick, a little behind its tip (the stick's own axes: its tip is toward +x).
+constexpr Vec3 kReminderOnStick{1.67f, 0, -0.05f};
 
 GameObject& object(const std::string& name, GameObject* parent, Vec3 at) {
     GameObject& g = GameObject::Create(name, parent);
@@ -220,22 +215,26 @@ SpinSelector buildSpinSelector(CueController* cue) {
 }
 
 /// The spin shown by the cue while aiming: the small icon's dot, copied onto a picture that
-/// rides beside the cue and stays upright as the cue turns.
+/// rides on the stick (drawn back with it) and stays upright as the cue turns.
 class SpinReminder : public Behaviour {
 public:
     Ref<GameObject> source;  ///< the small icon's dot
     Ref<GameObject> dot;
+    Ref<SpriteRenderer> stick;  ///< the stick's picture
     Ref<CueController> cue;
 
     void Update() override {
         GameObject* to = dot.get();
         if (!to) return;
-        // It belongs to the aim: gone with the cue while the balls roll.
-        if (CueController* c = cue.get()) {
-            if (auto* picture = gameObject().GetComponent<SpriteRenderer>())
-                picture->setEnabled(!c->ballsInMovement);
-            to->SetActive(!c->ballsInMovement);
-        }
+        // It is part of the stick: hidden whenever the stick is, and with the aim while the
+        // balls roll.
+        const SpriteRenderer* stickPicture = stick.get();
+        const CueController* c = cue.get();
+        const bool shown = stickPicture && stickPicture->enabled() &&
+                           stickPicture->gameObject().activeInHierarchy() && c &&
+                           !c->ballsInMovement;
+        if (auto* picture = gameObject().GetComponent<SpriteRenderer>()) picture->setEnabled(shown);
+        if (auto* picture = to->GetComponent<SpriteRenderer>()) picture->setEnabled(shown);
         if (GameObject* from = source.get())
             to->transform().localPosition = from->transform().localPosition;
     }
@@ -243,13 +242,15 @@ public:
 
 void buildSpinReminder(CueController* cue, GameObject& iconDot) {
     GameObject* pivot = cue ? cue->cue.get() : nullptr;
-    if (!pivot) return;
-    GameObject& reminder = object("CueSpinReminder", pivot, kReminderAt);
+    GameObject* stick = pivot ? pivot->transform().find("CueStick") : nullptr;
+    if (!stick) return;
+    GameObject& reminder = object("CueSpinReminder", stick, kReminderOnStick);
     reminder.AddComponent<lockHandRotation>();
     GameObject& dot = spinIcon(reminder, kReminderScale, "Cue", 2);
     auto& mirror = reminder.AddComponent<SpinReminder>();
     mirror.source = &iconDot;
     mirror.dot = &dot;
+    mirror.stick = stick->GetComponent<SpriteRenderer>();
     mirror.cue = cue;
 }
 
@@ -286,15 +287,6 @@ void buildGhostRing(GameControllerScript& controller) {
     if (ring) ring->gameObject().AddComponent<CircleLineRenderer>();
 }
 
-void buildCueMasks() {
-    for (const float side : {-1.f, 1.f}) {
-        const float x = side * (kRailOuterX + kMaskWidth / 2);
-        GameObject& mask = object(side < 0 ? "CueHideLeft" : "CueHideRight", nullptr, {x, 0, -1.f});
-        sprite(mask, nullptr, {kMaskWidth, 40}, "Controls", -10);
-        mask.AddComponent<CueHideSetColor>();
-    }
-}
-
 }  // namespace
 
 void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack) {
@@ -313,5 +305,4 @@ void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack) {
     buildSpinReminder(cue, *selector.dot);
     buildFineAimStrip();
     buildGhostRing(controller);
-    buildCueMasks();
 }

@@ -7,7 +7,7 @@ class SpawnBallsScript;
 /// tables and the rack builder exist: the cloth under every ball and its shadow, the ring on
 /// the ghost ball, the spin selector (the small icon "CueSpinIcon", the large ball
 /// "cueSpinBallBig" over its darkened backdrop) wired to the cue controller, the fine-aim
-/// strip beside the table, the spin shown by the cue, and the masks that keep the cue from
-/// drawing over the controls. Every table gets a "Table" marker at its centre, so that the
-/// table in play has one.
+/// strip beside the table and the spin shown by the cue (each table masks the cue beyond
+/// its own rails). Every table gets a "Table" marker at its centre, so that the table in
+/// play has one.
 void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack);

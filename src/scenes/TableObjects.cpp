@@ -1,11 +1,14 @@
 #include "scenes/TableObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
 
+#include "engine/core/Random.h"
 #include "engine/render/Renderers.h"
 #include "match/speeduppots.h"
+#include "scenes/art/balls.h"
 #include "scenes/art/table.h"
 
 using namespace engine;
@@ -144,6 +147,47 @@ void pocket(GameObject& parent, int index, const art::Pocket& p) {
     mouth.AddComponent<speeduppots>();
 }
 
+/// The room round a table reaches this far beyond its wood, and at least `kRoomHalf` from
+/// its centre, so it fills the view at every screen shape.
+constexpr float kRoomMargin = 3.f;
+constexpr Vec2 kRoomHalf{12.5f, 7.5f};
+constexpr float kRoomPixelsPerUnit = 40.f;
+/// Where the scene has no camera yet, the room fades into this.
+const Color kRoomDark = Color::rgb255(14, 18, 24);
+
+/// The floor round a table, painted once for every table size.
+std::shared_ptr<Texture> paintedRoom(Vec2 half, Vec2 wood) {
+    static std::map<std::pair<float, float>, std::shared_ptr<Texture>> painted;
+    auto& picture = painted[{wood.x, wood.y}];
+    const Camera* camera = Camera::main();
+    if (!picture)
+        picture = art::roomPicture(half, wood, kRoomPixelsPerUnit,
+                                   camera ? camera->backgroundColor : kRoomDark);
+    return picture;
+}
+
+/// A mask over the cue: columns `fromColumn` to `toColumn` of the room's picture, drawn
+/// again where they lie, over the cue and under the controls. A copy of those pixels
+/// rather than a window onto the picture, so it is drawn exactly as the floor under it.
+void cueMask(GameObject& root, const std::string& name, const Texture& room, int fromColumn,
+             int toColumn) {
+    fromColumn = std::clamp(fromColumn, 0, room.width - 1);
+    toColumn = std::clamp(toColumn, fromColumn + 1, room.width);
+    auto piece = Texture::make(name, toColumn - fromColumn, room.height);
+    piece->pixelsPerUnit = room.pixelsPerUnit;
+    for (int y = 0; y < room.height; ++y)
+        for (int x = fromColumn; x < toColumn; ++x) piece->at(x - fromColumn, y) = room.at(x, y);
+    const float ppu = room.pixelsPerUnit;
+    GameObject& mask = GameObject::Create(name, &root);
+    mask.transform().localPosition = {((fromColumn + toColumn) / 2.f - room.width / 2.f) / ppu, 0,
+                                      -1.f};
+    auto& sprite = mask.AddComponent<SpriteRenderer>();
+    sprite.sprite = piece;
+    sprite.size = {(toColumn - fromColumn) / ppu, room.height / ppu};
+    sprite.sortingLayerName = "Controls";
+    sprite.sortingOrder = -10;
+}
+
 /// The table's picture, painted once for every table that looks the same.
 std::shared_ptr<Texture> paintedTable(const art::TableLook& look) {
     static std::map<std::string, std::shared_ptr<Texture>> painted;
@@ -173,6 +217,21 @@ public:
         look.wood = layout.wood;
         const art::TableGeometry geometry = art::tableGeometry(look);
 
+        const Vec2 wood = geometry.outerHalf;
+        const Vec2 roomHalf{std::max(wood.x + kRoomMargin, kRoomHalf.x),
+                            std::max(wood.y + kRoomMargin, kRoomHalf.y)};
+        const auto room = paintedRoom(roomHalf, wood);
+        const float ppu = room->pixelsPerUnit;
+        GameObject& floor = GameObject::Create("Room", &root);
+        floor.transform().localPosition = {0, 0, 0.6f};
+        auto& floorSprite = floor.AddComponent<SpriteRenderer>();
+        floorSprite.sprite = room;
+        floorSprite.size = {room->width / ppu, room->height / ppu};
+        floorSprite.sortingOrder = -100;
+        auto column = [&](float x) { return int(std::lround(room->width / 2.f + x * ppu)); };
+        cueMask(root, "CueHideLeft", *room, 0, column(-wood.x));
+        cueMask(root, "CueHideRight", *room, column(wood.x + kTubeStrip), room->width);
+
         GameObject& picture = GameObject::Create("Picture", &root);
         picture.transform().localPosition = {0, 0, 0.5f};
         auto& sprite = picture.AddComponent<SpriteRenderer>();
@@ -189,6 +248,9 @@ public:
             GameObject& marker = GameObject::Create(std::to_string(i + 1), &root);
             marker.tag = "ballposition";
             marker.transform().setPosition(at(layout.rack[i]));
+            // A racked ball lies as it was put down: number up, a little askew.
+            marker.transform().setRotation(art::numberTowardViewer(
+                Random::range(-35.f, 35.f), Random::range(0.f, 25.f), Random::range(0.f, 360.f)));
         }
         GameObject& cueSpot = GameObject::Create("WhiteBallPos", &root);
         cueSpot.tag = "WhiteBallPos";
@@ -210,6 +272,16 @@ const TableMaterials& TableMaterials::get() {
         return m;
     }();
     return materials;
+}
+
+TableOutline tableOutline(const TableLayout& layout) {
+    art::TableLook look;
+    look.playW = layout.width();
+    look.playH = layout.height();
+    look.ballRadius = kBallRadius;
+    const Vec2 wood = art::tableGeometry(look).outerHalf;
+    const Vec2 c = layout.centre();
+    return {c.x - wood.x, c.x + wood.x, c.y - wood.y, c.y + wood.y};
 }
 
 GameObject& buildTable(const TableLayout& layout, const std::string& name) {

@@ -24,8 +24,19 @@ struct TableMaterials {
     static const TableMaterials& get();
 };
 
+/// Where a table's wood ends, in the scene: the rectangle its rails enclose.
+struct TableOutline {
+    float left, right, bottom, top;
+};
+TableOutline tableOutline(const TableLayout& layout);
+
+/// The strip beside a table's right rail where the potted-ball tube stands.
+inline constexpr float kTubeStrip = 0.28f;
+
 /// Builds one table as a root object named `name`, centred on its playing area. The first
-/// time it is shown (activated) it is furnished: its picture, cushions and jaws tagged
+/// time it is shown (activated) it is furnished: the floor of the room round it, the masks
+/// "CueHideLeft" and "CueHideRight" that show that floor over the cue beyond the left rail
+/// and beyond the tube's strip at the right, its picture, cushions and jaws tagged
 /// "bumper" with a trigger volume over each, the rails, six pockets (trigger volumes "Pot1"
 /// to "Pot6" over a cup that catches the dropped balls, with a `speeduppots` mouth in its
 /// throat), and the rack markers "1" to "N" tagged "ballposition" and the "WhiteBallPos"

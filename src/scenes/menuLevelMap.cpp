@@ -66,9 +66,13 @@ GameObject& levelEntry(GameObject& panel, InitMenuScript& menu, int index, Vec2 
     entry.AddComponent<Button>().addListener(
         onMenu(menu, [level](InitMenuScript& m) { m.OnLevelButton(level); }));
 
-    // The locked look takes no pointer, so a locked level cannot be chosen.
+    // The locked look has a button of its own: a locked level cannot be chosen, and a press
+    // on it says how to open it.
     Image& locked = ui::box(entry, "Locked", kCentre, {0, 0}, {kButton, kButton},
                             Color::rgb255(70, 76, 80), kButton * 0.5f);
+    locked.raycastTarget = true;
+    locked.gameObject().AddComponent<Button>().addListener(
+        onMenu(menu, [](InitMenuScript& m) { m.OnLockedLevel(); }));
     ui::box(locked.gameObject(), "Rim", kCentre, {0, 0}, {kButton - 12, kButton - 12},
             Color::rgb255(48, 52, 56), (kButton - 12) * 0.5f);
     ui::picture(locked.gameObject(), "Padlock", art::lockIcon(), kCentre, {0, 2}, {54, 54});
@@ -97,8 +101,11 @@ GameObject& levelEntry(GameObject& panel, InitMenuScript& menu, int index, Vec2 
 
 void buildLevelMap(GameObject& canvas, InitMenuScript& menu) {
     GameObject& panel = ui::fullScreen(canvas, "LevelSelectionPanel");
-    ui::picture(panel, "Hall", menuPictures::hall(), kCentre, {0, 0}, {1600, 720});
-    ui::box(panel, "Dim", kCentre, {0, 0}, {1600, 720}, Color(0, 0, 0, 0.5f));
+    ui::backdrop(panel, "Hall", menuPictures::hall(), {1600, 720});
+    ui::box(panel, "Dim", kCentre, {0, 0}, {0, 0}, Color(0, 0, 0, 0.5f))
+        .gameObject()
+        .GetComponent<RectTransform>()
+        ->stretch();
     ui::shadowed(panel, "Title", "SelectLevel", {0.5f, 1.f}, {0, -46}, {560, 60}, 42,
                  ui::colors::gold);
 
@@ -109,7 +116,7 @@ void buildLevelMap(GameObject& canvas, InitMenuScript& menu) {
 
     ui::localized(panel, "Hint", "LevelMapHint", {0.5f, 1.f}, {0, -92}, {760, 30}, 22,
                   ui::colors::dim);
-    ui::button(panel, "BackButton", "Back", kCentre, {-520, -245}, {170, 58}, ui::colors::grey,
+    ui::button(panel, "BackButton", "Back", kCentre, {-540, -245}, {170, 58}, ui::colors::grey,
                onMenu(menu, [](InitMenuScript& m) { m.OnBackButtonPres(); }), 24);
     menu.LevelSelectionPanel = Ref<GameObject>(&panel);
     panel.SetActive(false);

@@ -23,10 +23,12 @@ inline std::function<void()> onMenu(InitMenuScript& menu,
 void buildLevelMap(engine::GameObject& canvas, InitMenuScript& menu);
 /// The cue shop panel, returned hidden; fills the shop fields of `menu`.
 engine::GameObject& buildShop(engine::GameObject& canvas, InitMenuScript& menu);
-/// The not-enough-coins and more-coins windows (`noCoinPanle`, `moreCoinPanle`); the video
+/// The not-enough-coins and more-coins windows (`noCoinPanle`, `moreCoinPanle`, added to
+/// `menu.windows`); the video
 /// button asks `coins` for a video, and the window's balance is its `CoinNumberTx`.
 void buildCoinWindows(engine::GameObject& canvas, InitMenuScript& menu, MoreCoin& coins);
-/// The settings window, returned hidden: volume and graphics quality.
+/// The settings window, returned hidden: the volume, and erasing the progress behind a
+/// confirmation. Both windows join `menu.windows` after those built before.
 engine::GameObject& buildSettings(engine::GameObject& canvas, InitMenuScript& menu);
 
 }  // namespace menuParts

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "frontend/ClearDorrin.h"
+#include "progress/SavedProgress.h"
 #include "scenes/art/icons.h"
 #include "scenes/menuParts.h"
 #include "scenes/menuWidgets.h"
@@ -62,6 +64,25 @@ void choiceRow(GameObject& card, InitMenuScript& menu, float y,
     row->mark(chosen);
 }
 
+/// Asks before the saved progress is erased; on yes the menu starts again on the fresh store.
+GameObject& buildResetConfirmation(GameObject& canvas, InitMenuScript& menu) {
+    GameObject& card = ui::modal(canvas, "ResetPanel", "ResetTitle", {580, 300});
+    GameObject& window = *card.transform().parent();
+    ui::localized(card, "Text", "ResetText", kCentre, {0, 10}, {520, 80}, 24, ui::colors::text);
+    Ref<ClearDorrin> eraser(&window.AddComponent<ClearDorrin>());
+    ui::button(card, "ResetConfirmButton", "ResetConfirm", kCentre, {-130, -100}, {230, 62},
+               ui::colors::red,
+               onMenu(menu,
+                      [eraser](InitMenuScript& m) {
+                          if (ClearDorrin* e = eraser.get()) e->clear();
+                          m.restartMenu();
+                      }),
+               24);
+    ui::button(card, "CancelButton", "Cancel", kCentre, {130, -100}, {200, 62}, ui::colors::grey,
+               hide(window), 24);
+    return window;
+}
+
 }  // namespace
 
 void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins) {
@@ -88,6 +109,7 @@ void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins)
     ui::button(more, "CloseButton", "Close", kCentre, {130, -130}, {200, 62}, ui::colors::grey,
                onMenu(menu, [](InitMenuScript& m) { m.HideMoreCoin(); }), 24);
     menu.moreCoinPanle = Ref<GameObject>(&moreWindow);
+    menu.windows.push_back(menu.moreCoinPanle);
 
     GameObject& none = ui::modal(canvas, "NoCoinPanel", "NotEnoughCoins", {580, 300});
     GameObject& noneWindow = *none.transform().parent();
@@ -106,13 +128,14 @@ void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins)
     ui::button(none, "OkButton", "OK", kCentre, {130, -100}, {200, 62}, ui::colors::grey,
                hide(noneWindow), 24);
     menu.noCoinPanle = Ref<GameObject>(&noneWindow);
+    menu.windows.push_back(menu.noCoinPanle);
 }
 
 GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
-    GameObject& card = ui::modal(canvas, "SettingsPanel", "SettingsTitle", {620, 420});
+    GameObject& card = ui::modal(canvas, "SettingsPanel", "SettingsTitle", {620, 520});
     GameObject& window = *card.transform().parent();
 
-    ui::localized(card, "VolumeLabel", "Volume", kCentre, {0, 100}, {500, 34}, 26, ui::colors::text,
+    ui::localized(card, "VolumeLabel", "Volume", kCentre, {0, 150}, {500, 34}, 26, ui::colors::text,
                   true);
     int volumeChoice = 2;
     for (int i = 0; i < 3; ++i)
@@ -120,16 +143,29 @@ GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
             volumeChoice = i;
             break;
         }
-    choiceRow(card, menu, 50, {"VolumeOff", "VolumeLow", "VolumeHigh"}, volumeChoice,
+    choiceRow(card, menu, 100, {"VolumeOff", "VolumeLow", "VolumeHigh"}, volumeChoice,
               [](InitMenuScript& m, int i) { m.cangeVOlume(kVolumes[i]); });
 
-    ui::localized(card, "QualityLabel", "Quality", kCentre, {0, -20}, {500, 34}, 26,
+    // From the next match on, the left-handed layout has the power bar at the right of the
+    // table and the spin ball and fine-aim strip at its left.
+    ui::localized(card, "HandLabel", "ControlsLayout", kCentre, {0, 40}, {500, 34}, 26,
                   ui::colors::text, true);
-    choiceRow(card, menu, -70, {"QualityLow", "QualityMedium", "QualityHigh"},
-              InitMenuScript::qualityLevel, [](InitMenuScript& m, int i) { m.setSettings(i); });
+    choiceRow(card, menu, -10, {"RightHanded", "LeftHanded"}, SavedProgress::leftHanded() ? 1 : 0,
+              [](InitMenuScript&, int i) { SavedProgress::setLeftHanded(i == 1); });
 
-    ui::button(card, "CloseButton", "Close", kCentre, {0, -160}, {200, 58}, ui::colors::grey,
+    GameObject& confirm = buildResetConfirmation(canvas, menu);
+    Ref<GameObject> confirmRef(&confirm);
+    ui::button(
+        card, "ResetProgressButton", "ResetProgress", kCentre, {0, -90}, {300, 58}, ui::colors::red,
+        [confirmRef] {
+            if (confirmRef) confirmRef->SetActive(true);
+        },
+        22);
+
+    ui::button(card, "CloseButton", "Close", kCentre, {0, -200}, {200, 58}, ui::colors::grey,
                hide(window), 24);
+    menu.windows.push_back(Ref<GameObject>(&window));
+    menu.windows.push_back(confirmRef);
     return window;
 }
 

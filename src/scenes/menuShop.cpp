@@ -76,8 +76,11 @@ void cueCard(GameObject& panel, InitMenuScript& menu, int cue, Vec2 at) {
 
 GameObject& buildShop(GameObject& canvas, InitMenuScript& menu) {
     GameObject& panel = ui::fullScreen(canvas, "CueShopPanel");
-    ui::picture(panel, "Hall", menuPictures::hall(), kCentre, {0, 0}, {1600, 720});
-    ui::box(panel, "Dim", kCentre, {0, 0}, {1600, 720}, Color(0, 0, 0, 0.45f));
+    ui::backdrop(panel, "Hall", menuPictures::hall(), {1600, 720});
+    ui::box(panel, "Dim", kCentre, {0, 0}, {0, 0}, Color(0, 0, 0, 0.45f))
+        .gameObject()
+        .GetComponent<RectTransform>()
+        ->stretch();
     ui::shadowed(panel, "Title", "CueShopTitle", {0.5f, 1.f}, {0, -46}, {560, 60}, 42,
                  ui::colors::gold);
     ui::localized(panel, "Hint", "CueShopHint", {0.5f, 1.f}, {0, -92}, {760, 30}, 22,
@@ -97,6 +100,7 @@ GameObject& buildShop(GameObject& canvas, InitMenuScript& menu) {
                           m.OnBackButtonPres();
                       }),
                24);
+    menu.cueShopPanel = Ref<GameObject>(&panel);
     panel.SetActive(false);
     return panel;
 }

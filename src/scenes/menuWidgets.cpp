@@ -1,6 +1,7 @@
 #include "scenes/menuWidgets.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/AspectCover.h"
 #include "localization/Localize.h"
 #include "scenes/art/balls.h"
 #include "scenes/menuPictures.h"
@@ -35,6 +36,13 @@ Image& picture(GameObject& parent, const std::string& name, std::shared_ptr<Text
                Vec2 anchor, Vec2 offset, Vec2 size, Color color) {
     Image& image = box(parent, name, anchor, offset, size, color);
     image.sprite = std::move(sprite);
+    return image;
+}
+
+Image& backdrop(GameObject& parent, const std::string& name, std::shared_ptr<Texture> sprite,
+                Vec2 shape) {
+    Image& image = picture(parent, name, std::move(sprite), {0.5f, 0.5f}, {0, 0}, shape);
+    image.gameObject().AddComponent<AspectCover>().shape = shape;
     return image;
 }
 

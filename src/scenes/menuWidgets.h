@@ -44,6 +44,10 @@ engine::Image& picture(engine::GameObject& parent, const std::string& name,
                        std::shared_ptr<engine::Texture> sprite, engine::Vec2 anchor,
                        engine::Vec2 offset, engine::Vec2 size,
                        engine::Color color = engine::Color::white());
+/// A centred background picture made for a `shape` canvas pixels: it keeps its proportions
+/// and grows to cover its whole parent on a screen of any shape.
+engine::Image& backdrop(engine::GameObject& parent, const std::string& name,
+                        std::shared_ptr<engine::Texture> sprite, engine::Vec2 shape);
 /// A text label showing `text` as given.
 engine::Text& label(engine::GameObject& parent, const std::string& name, const std::string& text,
                     engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size, int fontSize,

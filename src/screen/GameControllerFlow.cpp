@@ -4,12 +4,13 @@
 #include "engine/render/Renderers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
-#include "progress/SavedProgress.h"
+#include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/StaticStrings.h"
 #include "match/cuePicture.h"
+#include "progress/SavedProgress.h"
 #include "screen/GameControllerScript.h"
 
 using namespace engine;
@@ -60,7 +61,8 @@ Coroutine GameControllerScript::showMessageWithDelay(std::string message, float 
 }
 
 void GameControllerScript::showNow(const std::string& message) {
-    if (Text* text = messageBubbleText.get()) text->text = message;
+    // The rules speak in fixed English messages; the player reads them in the chosen language.
+    if (Text* text = messageBubbleText.get()) text->text = Localization::Get(message);
     play(messageBubble, "ShowBubble");
     Invoke("hideBubble", kBubbleHold);
     messageTime = Time::time();
@@ -90,15 +92,25 @@ void GameControllerScript::stopSound() {
         if (AudioSource* clockSound = audioSources[0].get()) clockSound->Stop();
 }
 
-void GameControllerScript::hideAllControls() {
+void GameControllerScript::slideWidgetsOut() {
     setActive(ballHide, false);
+    play(pausebtn, "pausebtnAnim");
+    play(accuracy, "accuracyAnim");
+    play(ballpots, "ballpotOut");
+}
+
+void GameControllerScript::slideWidgetsIn() {
+    play(pausebtn, "pausebtnanimOf");
+    play(accuracy, "AccuracyBackAnim");
+    play(ballpots, "ballpotIn");
+}
+
+void GameControllerScript::hideAllControls() {
     if (ShotPowerScript* bar = ShotPowerScript::instance.get()) {
         play(bar->anim, "ShotPowerAnimation");
         if (GameObject* drawnCue = bar->cueMain.get()) setCuePictureVisible(*drawnCue, false);
     }
-    play(pausebtn, "pausebtnAnim");
-    play(accuracy, "accuracyAnim");
-    play(ballpots, "ballpotOut");
+    slideWidgetsOut();
     setActive(targetLines, false);
 }
 
@@ -115,14 +127,13 @@ void GameControllerScript::ShowAllControls() {
             setCuePictureVisible(*cue, true);
         }
     }
-    play(pausebtn, "pausebtnanimOf");
-    play(accuracy, "AccuracyBackAnim");
-    play(ballpots, "ballpotIn");
+    slideWidgetsIn();
     if (ShotPowerScript* bar = ShotPowerScript::instance.get()) play(bar->anim, "MakeVisible");
     setActive(targetLines, true);
 }
 
 void GameControllerScript::levelComplete() {
+    levelDecided_ = true;
     GameSdkQuarn::instance().showInterstitial(0);
     GameSdkQuarn::instance().showBanner();
     // The first-run game ends on its own after its one shot, and records nothing.
@@ -139,6 +150,7 @@ Coroutine GameControllerScript::LevelCompeteCor() {
 }
 
 void GameControllerScript::levelFail() {
+    levelDecided_ = true;
     GameSdkQuarn::instance().showInterstitial(0);
     GameSdkQuarn::instance().showBanner();
     GlobalGameHandler::levelfail = true;
@@ -192,3 +204,39 @@ void GameControllerScript::OnHomeBtnClick() {
 }
 
 void GameControllerScript::OnCustomAdLink() { Platform::openURL(customAdUrl); }
+
+void GameControllerScript::pauseInBackground() {
+    const auto shown = [](const Ref<GameObject>& panel) {
+        GameObject* g = panel.get();
+        return g && g->activeSelf();
+    };
+    if (levelDecided_ || shown(LevelPausePanel)) return;
+    // Pausing mid-shot would let a resume hand the cue over while the balls still roll.
+    if (GlobalGameHandler::isShoot) {
+        pauseAfterShot_ = true;
+        return;
+    }
+    // The player did not ask to stop, so an advert is not the first thing they see back.
+    setActive(LevelPausePanel, true);
+    GameSdkQuarn::instance().showBanner();
+    hideAllControls();
+}
+
+bool GameControllerScript::goBack() {
+    const auto shown = [](const Ref<GameObject>& panel) {
+        GameObject* g = panel.get();
+        return g && g->activeSelf();
+    };
+    if (shown(CustomAdPanel)) {
+        setActive(CustomAdPanel, false);
+    } else if (shown(levelfailtxt) || shown(levelComptext)) {
+        OnHomeBtnClick();
+    } else if (shown(LevelPausePanel)) {
+        OnResumeBtnClic();
+    } else if (!GlobalGameHandler::isShoot && !GlobalGameHandler::levelfail) {
+        // While a shot runs the pause button is out of sight and the controls come back by
+        // themselves; resuming then would hand the cue over while the balls still roll.
+        OnPaueBtnClic();
+    }
+    return true;
+}

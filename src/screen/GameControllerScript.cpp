@@ -3,9 +3,11 @@
 #include <string>
 
 #include "controls/ShotPowerScript.h"
+#include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "frontend/InitMenuScript.h"
+#include "frontend/QuitGame.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
@@ -58,9 +60,9 @@ void GameControllerScript::Start() {
     GlobalGameHandler::levelfail = false;
 
     const int level = GlobalGameHandler::levelNumer;
-    const InitMenuScript* menu = InitMenuScript::instance.get();
-    if (menu && level >= 0 && level < int(menu->Remaining_Lifes.size()))
-        GlobalGameHandler::RemaningLifes = menu->Remaining_Lifes[level];
+    const std::vector<int>& lives = InitMenuScript::livesTable();
+    if (level >= 0 && level < int(lives.size()))
+        GlobalGameHandler::RemaningLifes = lives[level];
     else
         Log::print("GameScene: no menu lives for level ", level, "; keeping ",
                    GlobalGameHandler::RemaningLifes, " lives");
@@ -78,6 +80,13 @@ void GameControllerScript::Start() {
     GlobalGameHandler::ballNumber = 0;
 
     gameController = this;
+    QuitGame::sceneBack = [self = Ref<GameControllerScript>(this)] {
+        GameControllerScript* screen = self.get();
+        return screen && screen->goBack();
+    };
+    Runtime::current().lifecycle().listen(*this, [this](Lifecycle::State state) {
+        if (state == Lifecycle::State::Background) pauseInBackground();
+    });
     audioSources.clear();
     for (AudioSource* s : gameObject().GetComponents<AudioSource>()) audioSources.emplace_back(s);
     if (GameObject* bar = shotPowerObject.get())
@@ -97,6 +106,10 @@ void GameControllerScript::Start() {
 }
 
 void GameControllerScript::Update() {
+    if (pauseAfterShot_ && !GlobalGameHandler::isShoot) {
+        pauseAfterShot_ = false;
+        pauseInBackground();
+    }
     if (!GlobalGameHandler::LevelCompleteFlag) return;
     GlobalGameHandler::LevelCompleteFlag = false;
     levelComplete();

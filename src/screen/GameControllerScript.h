@@ -66,6 +66,11 @@ public:
     void stopSound();
     void hideAllControls();
     void ShowAllControls();
+    /// Slides the pause button, the fine-aim strip and the potted-ball tube out and disarms
+    /// the hide zone: a shot is released, the level is paused or over.
+    void slideWidgetsOut();
+    /// Slides the pause button, the fine-aim strip and the potted-ball tube back in.
+    void slideWidgetsIn();
     void levelComplete();
     void levelFail();
     engine::Coroutine BallHideOn();
@@ -76,10 +81,22 @@ public:
     void OnNextBtnClick();
     void OnHomeBtnClick();
     void OnCustomAdLink();
+    /// The back key in the level: closes the topmost panel (the cross-promotion panel, the
+    /// pause panel as resume does), leaves a finished level as its Home button does, and
+    /// otherwise pauses where the pause button would (not while a shot runs or the level
+    /// fails). It takes every press: the game is never left from a level by the back key.
+    bool goBack();
+    /// The app went to the background: a match in play pauses as the pause button pauses it,
+    /// but with no interstitial advert; a shot in play pauses once its balls have stopped and
+    /// the controls are back. A paused or decided level stays as it is.
+    void pauseInBackground();
 
 private:
     engine::Coroutine showMessageWithDelay(std::string message, float delay);
     void showNow(const std::string& message);
     engine::Coroutine LevelCompeteCor();
     engine::Coroutine Levelfail();
+
+    bool pauseAfterShot_ = false;
+    bool levelDecided_ = false;
 };

@@ -66,12 +66,13 @@ TEST(ArtBalls, NumbersSitInWhiteCirclesAtLongitudeZeroAndOneEighty) {
     for (int n = 1; n <= 15; ++n) {
         const auto t = art::ballTexture(n);
         for (float longitude : {0.f, kPi}) {
-            // A ring of sphere points 0.33 rad around the circle's centre is all white...
+            // A ring of sphere points 0.42 rad around the circle's centre, between the number
+            // and the circle's edge, is all white...
             int white = 0;
             for (int i = 0; i < 24; ++i) {
                 const float a = 2 * kPi * i / 24;
-                const float lat = 0.33f * std::sin(a);
-                const float lon = longitude + 0.33f * std::cos(a) / std::cos(lat);
+                const float lat = 0.42f * std::sin(a);
+                const float lon = longitude + 0.42f * std::cos(a) / std::cos(lat);
                 white += whitish(at(*t, lon, lat));
             }
             EXPECT_EQ(white, 24) << "ball " << n << " longitude " << longitude;

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
+#include "engine/render/Renderers.h"
+#include "engine/render/sdl/OffscreenRenderer.h"
+#include "engine/render/sdl/SdlFrontend.h"
+#include "engine/render_pixels.h"
+#include "engine/scene/GameObject.h"
 #include "game/art_pixels.h"
+#include "game/shot_support.h"
+#include "scenes/Tables.h"
 #include "scenes/art/table.h"
 
 using namespace art_pixels;
@@ -165,5 +174,149 @@ TEST(ArtTable, MaterialsAreOpaqueAndLitInTheMiddle) {
     const auto pocket = art::pocketTexture();
     EXPECT_TRUE(darkish(read(*pocket, pocket->width / 2, pocket->height / 2)));
 }
+
+}  // namespace
+
+// The table as a player sees it in the game scene ----------------------------------------
+
+namespace {
+
+using engine::Vec3;
+using render_pixels::Rgb;
+
+float luminance(const Rgb& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+/// Level `level`'s table at 1280 x 720 with its balls, cue and aiming lines put away, so only
+/// the table and the room round it show.
+class SeenTable {
+public:
+    explicit SeenTable(int level) : t(level) {
+        t.parkAllBut({});
+        t.place(t.cueBall(), {40, 30});
+        for (const char* name : {"TargetLine", "Cue"})
+            if (engine::GameObject* g = engine::GameObject::Find(name)) g->SetActive(false);
+        t.h.rt().setRenderer(frontend_.makeOffscreenRenderer(t.h.rt()));
+        t.h.step();
+        renderer_ = static_cast<engine::sdl::OffscreenRenderer*>(t.h.rt().renderer());
+        if (const char* folder = std::getenv("CUSHION_SCREENSHOTS"))
+            frontend_.writeScreenshot(*t.h.rt().renderer(), std::string(folder) + "/table_" +
+                                                                std::to_string(level) + ".png");
+    }
+
+    /// The pixel at a point of the table (scene units from the centre of its playing area).
+    Rgb at(Vec2 onTable) const {
+        const Vec2 c = t.layout().centre();
+        const Vec2 s = shot::screenOf(t.h, Vec3{c.x + onTable.x, c.y + onTable.y, 0});
+        return render_pixels::at(renderer(), s);
+    }
+    float light(Vec2 onTable) const { return luminance(at(onTable)); }
+
+    /// Where the table's parts lie, from its data.
+    art::TableGeometry geometry() const {
+        art::TableLook look;
+        look.playW = t.layout().width();
+        look.playH = t.layout().height();
+        look.ballRadius = kBallRadius;
+        return art::tableGeometry(look);
+    }
+
+    const engine::sdl::OffscreenRenderer& renderer() const { return *renderer_; }
+
+    shot::Table t;
+
+private:
+    engine::sdl::SdlFrontend frontend_;
+    const engine::sdl::OffscreenRenderer* renderer_ = nullptr;
+};
+
+class ArtTableSeen : public testing::TestWithParam<int> {};
+
+TEST_P(ArtTableSeen, TheLampLightsTheMiddleOfTheClothMoreThanItsEdges) {
+    SeenTable seen(GetParam());
+    const auto g = seen.geometry();
+    const float r = kBallRadius;
+    // Across the cloth, clear of the cushions' shadows and the pockets' throats.
+    const Vec2 inner{g.noseHalf.x - 2.f * r, g.noseHalf.y - 2.f * r};
+    float brightest = 0.f;
+    for (float fx = -0.5f; fx <= 0.5f; fx += 0.1f)
+        for (float fy = -0.5f; fy <= 0.5f; fy += 0.1f)
+            brightest = std::max(brightest, seen.light({inner.x * fx, inner.y * fy}));
+    for (const Vec2 edge : {Vec2{inner.x * 0.6f, inner.y}, Vec2{-inner.x * 0.6f, -inner.y},
+                            Vec2{inner.x, inner.y * 0.4f}, Vec2{-inner.x, -inner.y * 0.4f}}) {
+        const float dim = seen.light(edge);
+        EXPECT_GT(brightest, 1.3f * dim)
+            << "lamp-lit middle " << brightest << ", cloth by the rail " << dim << " at (" << edge.x
+            << ", " << edge.y << ")";
+    }
+}
+
+TEST_P(ArtTableSeen, CushionNosesCatchTheLightAndShadeTheClothUnderThem) {
+    SeenTable seen(GetParam());
+    const auto g = seen.geometry();
+    const float r = kBallRadius;
+    for (int i = 0; i < 6; ++i) {
+        const art::Cushion& c = g.cushions[size_t(i)];
+        // A quarter of the way along the nose, so no jaw or pocket is near.
+        const Vec2 nose = c.noseStart + (c.noseEnd - c.noseStart) * 0.25f;
+        const float cloth = seen.light(nose + c.inward * (2.5f * r));
+        float shadow = 1e9f, highlight = 0.f;
+        for (float d = 0.02f; d <= 0.4f * r; d += 0.01f)
+            shadow = std::min(shadow, seen.light(nose + c.inward * d));
+        for (float d = 0.02f; d <= 0.6f * g.cushionWidth; d += 0.01f)
+            highlight = std::max(highlight, seen.light(nose - c.inward * d));
+        EXPECT_GT(highlight, 1.3f * cloth)
+            << "cushion " << i + 1 << ": nose " << highlight << ", cloth " << cloth;
+        EXPECT_LT(shadow, 0.75f * cloth)
+            << "cushion " << i + 1 << ": under the nose " << shadow << ", cloth " << cloth;
+    }
+}
+
+TEST_P(ArtTableSeen, PocketLinersAreRoundedLeatherAroundADeepHole) {
+    SeenTable seen(GetParam());
+    const auto g = seen.geometry();
+    const float clothLight = seen.light({0, 0});
+    const Rgb cloth = seen.at({0, 0});
+    for (int i = 0; i < 6; ++i) {
+        const art::Pocket& p = g.pockets[size_t(i)];
+        const Vec2 outward = p.centre * (1.f / len(p.centre));
+        const float deep = seen.light(p.centre);
+        // Where the hole cuts into the rail the liner rolls over its edge: a lit lip over a
+        // darker body, its colour clearly not the cloth's.
+        float lip = 0.f, body = 1e9f;
+        int unlikeCloth = 0, samples = 0;
+        for (float f = 0.95f; f <= 1.3f; f += 0.025f) {
+            const Rgb c = seen.at(p.centre + outward * (p.radius * f));
+            lip = std::max(lip, luminance(c));
+            body = std::min(body, luminance(c));
+            ++samples;
+            if (!render_pixels::close(c, cloth)) ++unlikeCloth;
+        }
+        EXPECT_LT(deep, 12.f) << "pocket " << i + 1;
+        EXPECT_GT(lip, std::max(70.f, 0.55f * clothLight)) << "pocket " << i + 1;
+        EXPECT_GT(lip, 2.5f * body) << "pocket " << i + 1 << ": lip " << lip << ", body " << body;
+        EXPECT_GE(3 * unlikeCloth, 2 * samples) << "pocket " << i + 1;
+    }
+}
+
+TEST_P(ArtTableSeen, ARoomSurroundsTheTable) {
+    SeenTable seen(GetParam());
+    const auto g = seen.geometry();
+    const Rgb background = render_pixels::rgb(engine::Camera::main()->backgroundColor);
+    // Just beyond the rails, above and below the table (the controls stand at its sides).
+    int flat = 0, samples = 0;
+    float lo = 1e9f, hi = 0.f;
+    for (float fx = -0.9f; fx <= 0.9f; fx += 0.05f)
+        for (const float y : {g.outerHalf.y + 0.25f, -g.outerHalf.y - 0.25f}) {
+            const Rgb c = seen.at({g.outerHalf.x * fx, y});
+            ++samples;
+            if (render_pixels::close(c, background, 6)) ++flat;
+            lo = std::min(lo, luminance(c));
+            hi = std::max(hi, luminance(c));
+        }
+    EXPECT_EQ(flat, 0) << "of " << samples << " samples beside the rails";
+    EXPECT_GT(hi - lo, 8.f) << "a floor, not one flat colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ArtTableSeen, testing::Values(1, 4, 11, 19));
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UiInput.h"
+#include "game/frontend_support.h"
 #include "helpers/Harness.h"
+#include "localization/Languages.h"
+#include "localization/Localization.h"
 #include "scenes/GameSetup.h"
 
 using namespace engine;
@@ -69,10 +72,13 @@ TEST_F(BridgeDesktopHost, AVideoWatchedToTheEndRewardsOnce) {
 
 TEST_F(BridgeDesktopHost, AVideoClosedEarlyGrantsNothing) {
     int rewards = 0;
+    Languages::isInitLanguages = true;
+    Localization::setLanguage("ChineseSimplified");
     sdk().showVideoAds("free", [&] { ++rewards; });
     h.runFor(1);
     const Text& countdown = *GameObject::Find("videoCountdown")->GetComponent<Text>();
     EXPECT_EQ(countdown.text, "4 秒后获得奖励");
+    frontend_support::resetRunState();
     click("videoCloseBtn");
     EXPECT_EQ(GameObject::Find("videoImg"), nullptr);
     h.runFor(SimulatedVideo::kSeconds * 2);

@@ -6,7 +6,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UI.h"
+#include "game/frontend_support.h"
 #include "helpers/Harness.h"
+#include "localization/Languages.h"
+#include "localization/Localization.h"
 
 using namespace engine;
 using testing_support::Harness;
@@ -131,8 +134,11 @@ TEST_F(BridgeSimulator, AnUnknownAlignmentLeavesTheBannerWhereItIs) {
 
 TEST_F(BridgeSimulator, TheInterstitialCoversTheScreenAndItsCloseButtonRemovesIt) {
     h.rt().setScreenSize(1281, 721);  // odd sizes: the caption's insets round down
+    Languages::isInitLanguages = true;
+    Localization::setLanguage("ChineseSimplified");
     ui().testShowBanner();
     ui().testShowAds();
+    frontend_support::resetRunState();
     GameObject* ads = GameObject::Find("adsImg");
     ASSERT_NE(ads, nullptr);
     EXPECT_EQ(ads->transform().parent(), GameObject::Find("SdkTestCanvas"));

@@ -181,20 +181,19 @@ TEST_F(FrontendMenu, TheMoreGamesControlOpensAndClosesItsDrawer) {
     EXPECT_EQ(GameObject::Find("RateButton"), nullptr);
 }
 
-TEST_F(FrontendMenu, SettingsChangeTheVolumeAndQualityForTheRestOfTheRun) {
+TEST_F(FrontendMenu, SettingsChangeTheVolumeForTheRestOfTheRun) {
     openMenu();
     click(h, "SettingsButton");
+    EXPECT_EQ(GameObject::Find("QualityLowChoice"), nullptr)
+        << "no choice is offered that changes nothing on screen";
     click(h, "VolumeLowChoice");
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.4f);
-    click(h, "QualityLowChoice");
-    EXPECT_EQ(InitMenuScript::qualityLevel, 0);
     click(h, "CloseButton");
     EXPECT_EQ(GameObject::Find("SettingsPanel"), nullptr);
 
     h.loadScene("Menu");
     h.step();
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.4f);
-    EXPECT_EQ(InitMenuScript::qualityLevel, 0);
 }
 
 TEST_F(FrontendMenu, TheMenuAsksForABannerAndQuitEndsTheGame) {
@@ -204,12 +203,16 @@ TEST_F(FrontendMenu, TheMenuAsksForABannerAndQuitEndsTheGame) {
     EXPECT_TRUE(h.rt().quitRequested());
 }
 
-TEST_F(FrontendMenu, TheLivesTableOutlivesTheMenuScene) {
+TEST_F(FrontendMenu, TheLivesTableOutlivesTheMenuSceneButTheMenuDoesNot) {
     openMenu();
-    h.loadScene("Loading");
+    ASSERT_TRUE(InitMenuScript::instance);
+    // A level restarted after a lost match: the lives come from the table again.
+    GlobalGameHandler::levelNumer = GlobalGameHandler::TableNumber = 4;
+    GlobalGameHandler::RemaningLifes = 0;
+    h.loadScene("GameScene");
     h.step();
-    ASSERT_NE(InitMenuScript::instance, nullptr);
-    EXPECT_EQ(InitMenuScript::instance->Remaining_Lifes, InitMenuScript::levelLives);
+    EXPECT_FALSE(InitMenuScript::instance) << "the menu goes with its scene";
+    EXPECT_EQ(GlobalGameHandler::RemaningLifes, InitMenuScript::levelLives[4]);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ using testing_support::Harness;
 
 namespace {
 
-constexpr const char* kSelect = "选择";
-constexpr const char* kSelected = "已选择";
+// The shop's labels in English, the language of these tests.
+constexpr const char* kSelect = "SELECT";
+constexpr const char* kSelected = "SELECTED";
+constexpr const char* kUse = "USE";
 
 class FrontendShop : public ::testing::Test {
 protected:
@@ -44,7 +46,7 @@ protected:
     Harness h;
 };
 
-TEST_F(FrontendShop, AFreshStoreOffersEveryCueWithTheFirstSelected) {
+TEST_F(FrontendShop, AFreshStoreOwnsTheFreeCueAndOffersEveryOther) {
     openShop();
     ASSERT_NE(GameObject::Find("CueShopPanel"), nullptr);
     EXPECT_EQ(GameObject::Find("MenuPanel"), nullptr);
@@ -54,7 +56,7 @@ TEST_F(FrontendShop, AFreshStoreOffersEveryCueWithTheFirstSelected) {
     ASSERT_EQ(menu.selectText.size(), menu.CuePrice.size());
     EXPECT_EQ(menu.CuePrice[0], 0) << "the first cue is free";
     for (size_t cue = 0; cue < menu.CuePrice.size(); ++cue) {
-        EXPECT_TRUE(buyShown(int(cue))) << "cue " << cue;
+        EXPECT_EQ(buyShown(int(cue)), cue != 0) << "cue " << cue;
         EXPECT_EQ(selectLabel(int(cue)), cue == 0 ? kSelected : kSelect) << "cue " << cue;
     }
     EXPECT_EQ(coinLabel(), "0");
@@ -100,7 +102,7 @@ TEST_F(FrontendShop, AnOwnershipMarkOtherThanOneLeavesTheCueForSale) {
     EXPECT_FALSE(buyShown(4));
 }
 
-TEST_F(FrontendShop, TheSelectedCueLastsUntilTheNextMenuStart) {
+TEST_F(FrontendShop, TheSelectedCueLastsWhileThePlayerOwnsIt) {
     PlayerPrefs::SetInt("opencue5", 1);
     openShop();
     click(h, find(card(5), "Select"));
@@ -108,13 +110,17 @@ TEST_F(FrontendShop, TheSelectedCueLastsUntilTheNextMenuStart) {
     EXPECT_EQ(selectLabel(5), kSelected);
     EXPECT_EQ(selectLabel(0), kSelect);
 
+    openShop();
+    EXPECT_EQ(GlobalGameHandler::CueNumber, 5) << "the next menu start keeps the choice";
+    EXPECT_EQ(selectLabel(5), kSelected);
+
     InitMenuScript::instance->selectCue(6);  // not owned: still selected
     EXPECT_EQ(GlobalGameHandler::CueNumber, 6);
     EXPECT_EQ(selectLabel(6), kSelected);
     EXPECT_EQ(selectLabel(5), kSelect);
 
     openShop();
-    EXPECT_EQ(GlobalGameHandler::CueNumber, 0);
+    EXPECT_EQ(GlobalGameHandler::CueNumber, 0) << "a cue not owned is not kept";
     EXPECT_EQ(selectLabel(0), kSelected);
     EXPECT_EQ(selectLabel(6), kSelect);
 }
@@ -189,6 +195,8 @@ CatalogueItem makeItem(int index, int price, int power) {
 
 TEST(FrontendCatalogue, AnItemIsOwnedOnlyByItsExactQuotedIndex) {
     Harness h;
+    resetRunState();
+    Platform::setSystemLanguage("English");
     GameManager& match = GameManager::Instance();
     match.ownedCues = "'0'";
     match.cueIndex = 99;
@@ -196,7 +204,7 @@ TEST(FrontendCatalogue, AnItemIsOwnedOnlyByItsExactQuotedIndex) {
     CatalogueItem tenth = makeItem(10, 1500, 0);
     h.step();
     EXPECT_TRUE(first.item->own);
-    EXPECT_EQ(first.caption->text, "使用");
+    EXPECT_EQ(first.caption->text, kUse);
     EXPECT_EQ(first.button->sprite, first.item->blueSprite);
     EXPECT_EQ(first.price->text, "25");
     EXPECT_FALSE(first.marks[1]->color == Color::white()) << "two power marks lit";
@@ -209,6 +217,8 @@ TEST(FrontendCatalogue, AnItemIsOwnedOnlyByItsExactQuotedIndex) {
 
 TEST(FrontendCatalogue, PressingAnItemTakesItWhenTheCountAllowsAndSavesNothing) {
     Harness h;
+    resetRunState();
+    Platform::setSystemLanguage("English");
     GameManager& match = GameManager::Instance();
     match.ownedCues = "'0'";
     match.coinsCount = 0;
@@ -221,7 +231,7 @@ TEST(FrontendCatalogue, PressingAnItemTakesItWhenTheCountAllowsAndSavesNothing) 
 
     free.item->buyCue();
     EXPECT_TRUE(free.item->own) << "a price of 0 needs no coins";
-    EXPECT_EQ(free.caption->text, "使用");
+    EXPECT_EQ(free.caption->text, kUse);
     dear.item->buyCue();
     EXPECT_FALSE(dear.item->own);
     EXPECT_TRUE(dialog.activeSelf());

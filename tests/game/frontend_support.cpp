@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "frontend/InitMenuScript.h"
+#include "frontend/QuitGame.h"
 #include "localization/Languages.h"
 #include "localization/Localization.h"
 #include "match/GlobalGameHandler.h"
@@ -20,8 +21,8 @@ void resetRunState() {
     Localization::localizationLoaded = false;
     Localization::currentLanguage = "Example";
     Localization::dictionary.clear();
-    InitMenuScript::instance.reset();
-    InitMenuScript::qualityLevel = 2;
+    InitMenuScript::forgetMenu();
+    QuitGame::sceneBack = nullptr;
     AudioListener::setVolume(1.f);
     GlobalGameHandler::nextlevel = false;
     GlobalGameHandler::CueNumber = 0;

@@ -26,7 +26,9 @@ TEST(ProgressSaved, AFreshStoreReadsAsAFreshInstall) {
     EXPECT_EQ(SavedProgress::levels(), 0);
     EXPECT_EQ(SavedProgress::coins(), 0);
     EXPECT_TRUE(SavedProgress::firstTime());
-    EXPECT_FALSE(SavedProgress::cueOwned(0));
+    EXPECT_TRUE(SavedProgress::cueOwned(0)) << "the free cue is owned from the start";
+    EXPECT_FALSE(SavedProgress::cueOwned(1));
+    EXPECT_EQ(SavedProgress::selectedCue(), 0);
     EXPECT_FALSE(PlayerPrefs::HasKey("LoggedType"));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/rules_match.h"
 #include "game/rules_shots.h"
+#include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/FindNewWhiteBallPosition.h"
 #include "match/GameManager.h"
@@ -149,7 +150,8 @@ TEST(RulesBallInHand, ReSpotStepsLeftUntilEveryBallIsClear) {
     m.place(left, {marker.x - 0.55f, marker.y});
     m.waitForQuietBubble();
     ASSERT_TRUE(m.playShot(miss.target, miss.strength));
-    EXPECT_TRUE(m.waitForBubble(StaticStrings::offlineModePlayer2Name + " turn", 7.f));
+    EXPECT_TRUE(
+        m.waitForBubble(Localization::Get(StaticStrings::offlineModePlayer2Name + " turn"), 7.f));
 
     // 0.25 + 0.1 k must reach 0.38 across the near ball's offset, and then the spot must
     // get past the far ball: -0.55 - 0.38 and beyond, ten steps.

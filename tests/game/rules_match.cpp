@@ -43,12 +43,19 @@ void resetProcessState(const MatchSetup& setup) {
     GlobalGameHandler::nextlevel = false;
     GlobalGameHandler::tutoral_anim = 0;
     // Without the menu the scene keeps the lives set above.
-    InitMenuScript::instance.reset();
+    InitMenuScript::forgetMenu();
+}
+
+Runtime::Config screenFor(const MatchSetup& setup) {
+    Runtime::Config config;
+    config.screenWidth = setup.screenWidth;
+    config.screenHeight = setup.screenHeight;
+    return config;
 }
 
 }  // namespace
 
-Match::Match(MatchSetup setup) {
+Match::Match(MatchSetup setup) : h(screenFor(setup)) {
     PlayerPrefs::SetInt("firsttime", setup.firstRun ? 0 : 1);
     if (setup.savedLevels) PlayerPrefs::SetInt("Levels", setup.savedLevels);
     if (setup.savedCoins) PlayerPrefs::SetInt("Coins", setup.savedCoins);

@@ -22,6 +22,8 @@ struct MatchSetup {
     bool firstRun = false;
     int savedLevels = 0;  ///< the stored "Levels" count
     int savedCoins = 0;   ///< the stored "Coins" balance
+    int screenWidth = 1280;
+    int screenHeight = 720;
 };
 
 /// The real game scene, headless, with the process-wide match state put back to what a

@@ -8,6 +8,7 @@
 #include "engine/ui/UI.h"
 #include "game/rules_match.h"
 #include "game/rules_shots.h"
+#include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
@@ -94,8 +95,9 @@ TEST_P(RulesVerdict, JudgesTheShotAndHandsOverTheTable) {
     std::vector<std::string> shown;
     for (size_t i = shownBefore; i < m.shown().size(); ++i) shown.push_back(m.shown()[i].text);
     std::vector<std::string> expected;
-    if (!c.fault.empty()) expected.push_back(c.fault);
-    if (c.sideAfter == 2) expected.push_back(StaticStrings::offlineModePlayer2Name + " turn");
+    if (!c.fault.empty()) expected.push_back(Localization::Get(c.fault));
+    if (c.sideAfter == 2)
+        expected.push_back(Localization::Get(StaticStrings::offlineModePlayer2Name + " turn"));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(m.logCount(c.sideAfter == 2 ? "Fault: " + c.fault : "Turn: 1", mark), 1);
 

@@ -10,8 +10,7 @@ using namespace engine;
 
 TEST(ShotInput, TheExampleBreakScriptPlaysAFullPowerBreakOnLevelOne) {
     std::string error;
-    auto script = InputScript::load(std::string(CUSHION_RESOURCES_DIR) + "/../examples/break.input",
-                                    720, error);
+    auto script = InputScript::load(std::string(CUSHION_EXAMPLES_DIR) + "/break.input", 720, error);
     ASSERT_TRUE(script) << error;
     shot::Table t(1);
     const float angle = t.cue().cue->transform().eulerAngles().z;

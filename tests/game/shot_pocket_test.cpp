@@ -17,7 +17,7 @@ using namespace engine;
 namespace {
 
 bool atWidgetEntry(GameObject& ball) {
-    return distance(ball.transform().position(), LockZPosition::kWidgetEntry) < 0.02f;
+    return distance(ball.transform().position(), LockZPosition::widgetEntry()) < 0.02f;
 }
 
 /// Steps until `ball` has been placed at the potted-ball widget's entry; the game time then.
@@ -76,8 +76,8 @@ TEST(ShotPocket, AStraightShotPotsTheBallIntoTheTube) {
     // It rolls down the tube and comes to rest at its foot, still shown.
     t.h.runFor(4.f);
     const Vec3 p = one.transform().position();
-    EXPECT_LT(p.y, LockZPosition::kWidgetEntry.y - 3.5f);
-    EXPECT_NEAR(p.x, LockZPosition::kWidgetEntry.x, 0.05f);
+    EXPECT_LT(p.y, LockZPosition::widgetEntry().y - 3.5f);
+    EXPECT_NEAR(p.x, LockZPosition::widgetEntry().x, 0.05f);
     EXPECT_LT(t.body(one).velocity().magnitude(), 0.05f);
     EXPECT_TRUE(one.activeInHierarchy());
     EXPECT_EQ(t.logCount("AUDIO STOP"), 1);

@@ -35,7 +35,7 @@ void startLevel(int level, int lives) {
     GlobalGameHandler::CueNumber = 0;
     GlobalGameHandler::isDrageDecrese = false;
     LockZPosition::isStiger = false;
-    InitMenuScript::instance.reset();
+    InitMenuScript::forgetMenu();
 }
 
 }  // namespace

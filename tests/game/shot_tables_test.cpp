@@ -6,8 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/sdl/OffscreenRenderer.h"
+#include "engine/render/sdl/SdlFrontend.h"
 #include "engine/resources/Resources.h"
 #include "game/shot_support.h"
+#include "match/CueController.h"
+#include "match/LockZPosition.h"
 #include "match/placementLimits.h"
 #include "screen/GameControllerScript.h"
 
@@ -213,3 +218,136 @@ TEST(ShotTables, NarrowTablesHaveTheirMiddlePocketsOnTheLongSides) {
             ++onSides;
     EXPECT_EQ(onSides, 2);
 }
+
+// What stands round the table in play --------------------------------------------------
+
+namespace {
+
+/// The cushion rubber and the rails reach this far beyond the rectangle of ball centres.
+constexpr float kToRailOuterEdge = 6 * kBallRadius;
+
+struct Span {
+    float low, high;
+};
+
+/// Where a flat picture (a sprite or a quad) on `g` lies along x or y in the scene.
+Span spanOf(GameObject& g, bool alongX) {
+    Vec2 size{};
+    if (auto* s = g.GetComponent<SpriteRenderer>()) size = s->size;
+    if (auto* m = g.GetComponent<MeshRenderer>()) size = m->size;
+    const Vec3 p = g.transform().position();
+    const Vec3 scale = g.transform().lossyScale();
+    const float middle = alongX ? p.x : p.y;
+    const float half = alongX ? size.x * scale.x / 2 : size.y * scale.y / 2;
+    return {middle - half, middle + half};
+}
+
+class ShotTablesSurroundings : public testing::TestWithParam<int> {};
+
+TEST_P(ShotTablesSurroundings, TheTubeStandsBesideTheRightRailAndTheMasksFollowTheRails) {
+    shot::Table t(GetParam());
+    const TableLayout& l = t.layout();
+    const float left = l.xMin - kToRailOuterEdge, right = l.xMax + kToRailOuterEdge;
+    const float bottom = l.yMin - kToRailOuterEdge, top = l.yMax + kToRailOuterEdge;
+
+    GameObject* tube = GameObject::Find("BallPots");
+    ASSERT_NE(tube, nullptr);
+    GameObject* channel = tube->transform().find("Channel");
+    ASSERT_NE(channel, nullptr);
+    const Span across = spanOf(*channel, true), along = spanOf(*channel, false);
+    EXPECT_GE(across.low, right - 1e-3f) << "clear of the rail at " << right;
+    EXPECT_LE(across.low, right + 0.1f) << "against the rail at " << right;
+    EXPECT_GE(along.low, bottom);
+    EXPECT_LE(along.high, top);
+    EXPECT_NEAR((along.low + along.high) / 2, l.centre().y, 0.1f);
+    // Potted balls are put in at its top.
+    const Vec3 entry = LockZPosition::widgetEntry();
+    EXPECT_NEAR(entry.x, (across.low + across.high) / 2, 1e-3f);
+    EXPECT_GT(entry.y, along.high - 0.3f);
+    EXPECT_LE(entry.y, along.high);
+
+    GameObject* leftMask = GameObject::Find("CueHideLeft");
+    GameObject* rightMask = GameObject::Find("CueHideRight");
+    ASSERT_TRUE(leftMask && rightMask);
+    EXPECT_NEAR(spanOf(*leftMask, true).high, left, 0.02f) << "within a pixel of the floor";
+    EXPECT_NEAR(spanOf(*rightMask, true).low, across.high, 0.05f) << "beyond the tube";
+    // Top to bottom of the view.
+    for (GameObject* mask : {leftMask, rightMask}) {
+        const Span height = spanOf(*mask, false);
+        EXPECT_LT(t.h.toScreen({0, height.low, 0}).y, 0.f) << mask->name;
+        EXPECT_GT(t.h.toScreen({0, height.high, 0}).y, float(t.h.rt().screenHeight()))
+            << mask->name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShotTablesSurroundings, testing::Range(0, kTableCount));
+
+/// The frame as drawn, row 0 at the top.
+std::vector<std::uint32_t> frame(const sdl::OffscreenRenderer& r) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) out.push_back(r.pixel(x, y));
+    return out;
+}
+
+class ShotTablesCueMask : public testing::TestWithParam<int> {};
+
+TEST_P(ShotTablesCueMask, TheCueShowsOverTheRailAndNotBeyondIt) {
+    shot::Table t(GetParam());
+    const TableLayout& l = t.layout();
+    t.parkAllBut({});
+    sdl::SdlFrontend frontend;
+    t.h.rt().setRenderer(frontend.makeOffscreenRenderer(t.h.rt()));
+    const auto& renderer = *static_cast<sdl::OffscreenRenderer*>(t.h.rt().renderer());
+    auto* stick = t.cue().cue->transform().find("CueStick")->GetComponent<SpriteRenderer>();
+
+    // The butt reaches past the left rail when the cue aims right from near the left
+    // cushion, and past the right rail (and the tube beside it) when it aims left.
+    struct Side {
+        float ballX, aim, railX, maskX;
+    };
+    const float right = l.xMax + kToRailOuterEdge;
+    const Span tube = spanOf(*GameObject::Find("BallPots")->transform().find("Channel"), true);
+    for (const Side side :
+         {Side{l.xMin + 0.5f, 0.f, l.xMin - kToRailOuterEdge, l.xMin - kToRailOuterEdge},
+          Side{l.xMax - 0.5f, 180.f, right, tube.high + 0.03f}}) {
+        SCOPED_TRACE(side.aim);
+        const float y = l.centre().y + 0.7f;
+        t.place(t.cueBall(), {side.ballX, y});
+        t.aimAngle(side.aim);
+        stick->setEnabled(true);
+        t.h.step();
+        const auto withCue = frame(renderer);
+        stick->setEnabled(false);
+        t.h.step();
+        const auto withoutCue = frame(renderer);
+
+        const int row = renderer.height() - 1 - int(shot::screenOf(t.h, {0, y, 0}).y);
+        const int rail = int(shot::screenOf(t.h, {side.railX, y, 0}).x);
+        const int mask = int(shot::screenOf(t.h, {side.maskX, y, 0}).x);
+        const int wood =
+            int(shot::screenOf(t.h, {side.railX + (side.aim == 0 ? 0.3f : -0.3f), y, 0}).x);
+        int beyond = 0, over = 0, firstBeyond = renderer.width(), lastBeyond = -1;
+        for (int py = std::max(row - 12, 0); py <= std::min(row + 12, renderer.height() - 1); ++py)
+            for (int px = 0; px < renderer.width(); ++px) {
+                const size_t i = size_t(py) * size_t(renderer.width()) + size_t(px);
+                if (withCue[i] == withoutCue[i]) continue;
+                const bool outside = side.aim == 0 ? px < mask - 1 : px > mask + 1;
+                const bool onWood =
+                    side.aim == 0 ? px >= rail + 1 && px <= wood : px <= rail - 1 && px >= wood;
+                if (outside) {
+                    ++beyond;
+                    firstBeyond = std::min(firstBeyond, px);
+                    lastBeyond = std::max(lastBeyond, px);
+                }
+                if (onWood) ++over;
+            }
+        EXPECT_EQ(beyond, 0) << "cue pixels beyond the rail, x " << firstBeyond << " to "
+                             << lastBeyond << " (the mask's edge at " << mask << ")";
+        EXPECT_GT(over, 20) << "cue pixels over the rail's wood";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShotTablesCueMask, testing::Values(1, 4, 11));
+
+}  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "controls/CircleLineRenderer.h"
 #include "controls/FakeShadowController.h"
+#include "controls/ShotPowerScript.h"
 #include "controls/offsetRotate.h"
 #include "engine/audio/Audio.h"
 #include "engine/physics/ClothContact.h"
@@ -13,6 +15,7 @@
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/LockZPosition.h"
+#include "screen/GameControllerScript.h"
 
 using namespace engine;
 
@@ -149,12 +152,33 @@ TEST(SpinAimAids, APottedCueBallLosesItsShadowForTheRestOfTheLevel) {
     EXPECT_FALSE(shadowOf(white).activeInHierarchy());
 }
 
-TEST(SpinAimAids, TheMasksBesideTheTableWearTheBackgroundColour) {
-    shot::Table t;
-    const Color back = Camera::main()->backgroundColor;
-    for (const char* name : {"CueHideLeft", "CueHideRight"}) {
-        const Color c = GameObject::Find(name)->GetComponent<SpriteRenderer>()->color;
-        EXPECT_EQ(c, Color(back.r, back.g, back.b, 1)) << name;
+TEST(SpinAimAids, TheMasksBesideTheTableShowTheFloorUnderThem) {
+    for (int level : {1, 4, 11}) {
+        SCOPED_TRACE(level);
+        shot::Table t(level);
+        GameObject* room = GameObject::Find("Room");
+        ASSERT_NE(room, nullptr);
+        const auto* floor = room->GetComponent<SpriteRenderer>();
+        const Texture& picture = *floor->sprite;
+        const float ppu = picture.width / floor->size.x;
+        const float roomLeft = room->transform().position().x - floor->size.x / 2;
+        for (const char* name : {"CueHideLeft", "CueHideRight"}) {
+            const auto* mask = GameObject::Find(name)->GetComponent<SpriteRenderer>();
+            ASSERT_NE(mask, nullptr) << name;
+            ASSERT_TRUE(mask->sprite) << name;
+            EXPECT_EQ(mask->color, Color::white()) << name;
+            EXPECT_NEAR(mask->size.y, floor->size.y, 1e-3f);
+            // Its pixels are those of the floor it covers.
+            const float left = mask->transform().position().x - mask->size.x / 2;
+            const int column = int(std::lround((left - roomLeft) * ppu));
+            const Texture& piece = *mask->sprite;
+            EXPECT_NEAR(piece.width / ppu, mask->size.x, 1e-3f) << name;
+            int unlike = 0;
+            for (int y = 0; y < piece.height; y += 37)
+                for (int x = 0; x < piece.width; x += 23)
+                    if (piece.at(x, y) != picture.at(x + column, y)) ++unlike;
+            EXPECT_EQ(unlike, 0) << name;
+        }
     }
 }
 
@@ -172,3 +196,71 @@ TEST(SpinAimAids, TheCueShowsTheChosenSpinUprightWhicheverWayItPoints) {
         EXPECT_NEAR(dot.y, -1.1f, 1e-3);
     }
 }
+
+namespace {
+
+/// The spin picture on the cue and the stick's own picture.
+struct CueStickView {
+    GameObject& stick;
+    GameObject& reminder;
+    bool stickShown() const {
+        return stick.activeInHierarchy() && stick.GetComponent<SpriteRenderer>()->enabled();
+    }
+    bool reminderShown() const {
+        return reminder.activeInHierarchy() && reminder.GetComponent<SpriteRenderer>()->enabled();
+    }
+};
+
+CueStickView stickView(const shot::Table& t) {
+    GameObject& pivot = *t.cue().cue.get();
+    return {*pivot.transform().find("CueStick"), *pivot.transform().find("CueSpinReminder")};
+}
+
+struct HideCase {
+    const char* name;
+    void (*hide)(shot::Table&);
+};
+
+const HideCase kHideCases[] = {
+    {"PausePanelOpen", [](shot::Table&) { GameControllerScript::gameController->OnPaueBtnClic(); }},
+    {"CueBallTakenInHand", [](shot::Table& t) { t.cue().HideAllControllers(); }},
+    {"BallsRolling", [](shot::Table& t) { t.shoot(20); }},
+};
+
+}  // namespace
+
+TEST(SpinAimAids, TheSpinPictureRidesOnTheStickWhenItIsDrawnBack) {
+    shot::Table t;
+    const CueStickView view = stickView(t);
+    const Vec3 stickBefore = view.stick.transform().position();
+    const Vec3 before = view.reminder.transform().position();
+    // Hold the power bar half way down: the stick draws back from the ball.
+    ShotPowerScript& power = t.bar();
+    const Vec3 knob = power.initialPos;
+    const float range = knob.y - power.posEnd->transform().position().y;
+    t.h.press(t.h.toScreen(knob));
+    t.h.step();
+    t.h.move(t.h.toScreen({knob.x, knob.y - range * 0.5f, knob.z}));
+    t.h.step(2);
+    const Vec3 drawnBack = view.stick.transform().position() - stickBefore;
+    ASSERT_GT(drawnBack.magnitude(), 0.2f);
+    const Vec3 moved = view.reminder.transform().position() - before;
+    EXPECT_NEAR(moved.x, drawnBack.x, 1e-4);
+    EXPECT_NEAR(moved.y, drawnBack.y, 1e-4);
+    EXPECT_TRUE(view.reminderShown());
+}
+
+class SpinPictureHides : public ::testing::TestWithParam<HideCase> {};
+
+TEST_P(SpinPictureHides, WithTheStick) {
+    shot::Table t;
+    const CueStickView view = stickView(t);
+    ASSERT_TRUE(view.stickShown());
+    EXPECT_TRUE(view.reminderShown());
+    GetParam().hide(t);
+    t.h.step(3);
+    EXPECT_FALSE(view.reminderShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpinPictureHides, ::testing::ValuesIn(kHideCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -17,9 +17,11 @@
 
 #include "bridge/GameSdkQuarn.h"
 #include "bridge/android/AndroidActivity.h"
+#include "bridge/android/androidStartup.h"
 #include "bridge/hostMessages.h"
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
+#include "frontend/QuitGame.h"
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 
@@ -100,8 +102,9 @@ protected:
         ASSERT_NE(fakeClass, nullptr);
         fake = env->NewObject(fakeClass, env->GetMethodID(fakeClass, "<init>", "()V"));
         ASSERT_NE(fake, nullptr);
-        activity = std::make_shared<AndroidActivity>(env, fake);
-        Platform::setActivity(activity);
+        ASSERT_TRUE(androidStartup::installHost(env, fake));
+        activity = installed();
+        ASSERT_NE(activity, nullptr);
         mainThread = std::this_thread::get_id();
     }
 
@@ -162,6 +165,24 @@ protected:
         joinSenders();
     }
     void frame() { rt->frame(1.f / 60.f); }
+
+    static std::shared_ptr<AndroidActivity> installed() {
+        return std::dynamic_pointer_cast<AndroidActivity>(engine::Runtime::current().activity);
+    }
+    /// Ends this run and starts the next one, as SDL's glue does when Android recreates the
+    /// activity; `activity` is the test's hold on the old host, if it wants one.
+    void nextRun() {
+        rt.reset();
+        rt = std::make_unique<engine::Runtime>(engine::Runtime::Config{});
+    }
+    /// A new Java object of `cls` made with its constructor without arguments.
+    jobject make(const char* cls) {
+        jclass c = env->FindClass(cls);
+        EXPECT_NE(c, nullptr) << cls;
+        jobject o = c ? env->NewObject(c, env->GetMethodID(c, "<init>", "()V")) : nullptr;
+        env->DeleteLocalRef(c);
+        return o;
+    }
 
     JNIEnv* env = nullptr;
     std::unique_ptr<engine::Runtime> rt;
@@ -282,6 +303,120 @@ TEST_F(JniBinding, TasksAndToastsRunOnTheInterfaceThread) {
     const Lines shown = toasts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "再按一次退出/0 on ui");
+}
+
+TEST_F(JniBinding, EachRunHasTheActivityItWasStartedIn) {
+    jobject recreated = make("com/cushion/game/FakeActivity");
+    ASSERT_NE(recreated, nullptr);
+    activity.reset();
+    nextRun();
+    ASSERT_TRUE(androidStartup::installHost(env, recreated));
+    GameSdkQuarn::instance().showBanner();
+    EXPECT_TRUE(recorded().empty()) << "the old activity hears nothing of the new run";
+    jmethodID recordedOf = env->GetMethodID(fakeClass, "recorded", "()[Ljava/lang/String;");
+    EXPECT_EQ(stringsFrom(static_cast<jobjectArray>(env->CallObjectMethod(recreated, recordedOf))),
+              Lines{"showBanner()"});
+    env->CallVoidMethod(recreated, env->GetMethodID(fakeClass, "finish", "()V"));
+    env->DeleteLocalRef(recreated);
+}
+
+TEST_F(JniBinding, WithoutAnActivityTheGameRunsWithoutAHost) {
+    activity.reset();
+    nextRun();
+    EXPECT_FALSE(androidStartup::installHost(env, nullptr));
+    EXPECT_EQ(Platform::currentActivity(), nullptr);
+    EXPECT_TRUE(log.contains("android start-up: no activity; the game runs without a host"));
+    GameSdkQuarn::instance().showBanner();
+    EXPECT_EQ(log.count("showBanner"), 1) << "the bridge still logs its calls";
+}
+
+TEST_F(JniBinding, TheExitToastOfAnEndedRunStillShows) {
+    // Android recreates the activity while the exit toast waits for the interface thread:
+    // the run that asked for it ends, and its host with it, before the task runs.
+    callFake("holdUiThread");
+    QuitGame::ShowAndroidToastMessage("再按一次退出");
+    activity.reset();
+    rt.reset();
+    callFake("releaseUiThread");
+    callFake("drainUiThread");
+    const Lines shown = toasts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "再按一次退出/0 on ui");
+}
+
+TEST_F(JniBinding, MessagesFromAJavaThreadMeetRunsStartingAndEnding) {
+    // The drop reasons of the runs' gaps would fill standard error: they go nowhere here.
+    const int savedStderr = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 2);
+    callFake("startFlood");
+    int runsReached = 0;
+    constexpr int kRuns = 40;
+    for (int run = 0; run < kRuns; ++run) {
+        activity.reset();
+        nextRun();
+        GameSdkQuarn::instance();
+        frame();
+        frame();
+        if (log.count("SDK 调用暂停游戏!!!!!") > 0) ++runsReached;
+        log.clear();
+    }
+    callFake("stopFlood");
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    close(devNull);
+    EXPECT_GT(runsReached, 0) << "the flood reached the game";
+}
+
+TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
+    jobject shipped = make("com/cushion/game/CushionActivity");
+    ASSERT_NE(shipped, nullptr);
+    activity.reset();
+    nextRun();
+    ASSERT_TRUE(androidStartup::installHost(env, shipped));
+    int rewards = 0;
+    GameSdkQuarn& sdk = GameSdkQuarn::instance();
+    sdk.initGameSdk();
+    sdk.showBanner();
+    sdk.hideBanner();
+    sdk.showInterstitial(0);
+    sdk.openRank();
+    sdk.openReteGame();
+    sdk.openMoreGames();
+    sdk.submitScoreToRank(2, 1500);
+    sdk.showGameMessage("金币不足");
+    sdk.setBannerAlignType(BannerAlignType::bannerAlignTopLeft);
+    sdk.showVideoAds("free", [&] { ++rewards; });
+    env->CallVoidMethod(shipped, env->GetMethodID(fakeClass, "drainUiThread", "()V"));
+    ASSERT_FALSE(env->ExceptionCheck());
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("android host:"), std::string::npos) << line;
+
+    jclass logClass = env->FindClass("android/util/Log");
+    jfieldID linesField = env->GetStaticFieldID(logClass, "lines", "Ljava/util/List;");
+    jobject lines = env->GetStaticObjectField(logClass, linesField);
+    jclass listClass = env->FindClass("java/util/List");
+    auto array = static_cast<jobjectArray>(env->CallObjectMethod(
+        lines, env->GetMethodID(listClass, "toArray", "()[Ljava/lang/Object;")));
+    EXPECT_EQ(stringsFrom(array),
+              (Lines{"cushion-host: initSdk", "cushion-host: banner shown",
+                     "cushion-host: banner hidden", "cushion-host: interstitial ad",
+                     "cushion-host: ranking", "cushion-host: rating", "cushion-host: more games",
+                     "cushion-host: score 1500 for ranking 2", "cushion-host: banner alignment 4",
+                     "cushion-host: rewarded video watched"}));
+    const Lines shown = toasts();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "金币不足/0 on ui");
+    EXPECT_EQ(shown.back(), "rewarded video watched/0 on ui");
+
+    EXPECT_EQ(rewards, 0);
+    frame();
+    EXPECT_EQ(rewards, 1) << "the stand-in's video reached the bridge through NativeBridge";
+    env->CallVoidMethod(shipped, env->GetMethodID(fakeClass, "finish", "()V"));
+    env->DeleteLocalRef(lines);
+    env->DeleteLocalRef(listClass);
+    env->DeleteLocalRef(logClass);
+    env->DeleteLocalRef(shipped);
 }
 
 TEST_F(JniBinding, TheCheckerWarningsAreSeen) {

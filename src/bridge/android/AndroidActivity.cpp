@@ -137,8 +137,10 @@ void AndroidActivity::runOnUiThread(std::function<void()> task) {
         engine::Log::line(jni::takeException(env, "android host: runOnUiThread"));
         return;
     }
-    // The Java task owns the native one from here until it runs (NativeTask.run frees it).
-    auto owned = std::make_unique<std::function<void()>>(std::move(task));
+    // The Java task owns the native one from here until it runs (NativeTask.run frees it),
+    // and the native one owns this activity.
+    auto owned = std::make_unique<std::function<void()>>(
+        [self = weak_from_this().lock(), task = std::move(task)] { task(); });
     jmethodID make = env->GetMethodID(taskClass, "<init>", "(J)V");
     jobject runnable =
         make ? env->NewObject(taskClass, make, reinterpret_cast<jlong>(owned.get())) : nullptr;

@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@
 /// Java methods by name. A call the activity does not offer with those arguments, or one that
 /// throws, is logged and the Java exception cleared; the game never crashes on it. Host calls
 /// come from the game's main thread; `runOnUiThread` hands a task to the activity's interface
-/// thread, where `showToast` belongs.
-class AndroidActivity : public engine::HostActivity {
+/// thread, where `showToast` belongs. A task handed to the interface thread keeps the
+/// activity it was handed to until it has run, even when the game has replaced or dropped
+/// that activity meanwhile (Android recreated it, or the run ended): a task may use it.
+/// Make it with std::make_shared for that.
+class AndroidActivity : public engine::HostActivity,
+                        public std::enable_shared_from_this<AndroidActivity> {
 public:
     /// Holds `activity` (a global reference) until destroyed. Needs jni::load to have run.
     AndroidActivity(JNIEnv* env, jobject activity);

@@ -11,6 +11,11 @@
 #include "bridge/android/jniSupport.h"
 #include "bridge/hostMessages.h"
 
+namespace {
+/// Caches what the binding needs and registers the native methods; JNI_VERSION_1_6 or JNI_ERR.
+jint registerNatives(JavaVM* vm);
+}  // namespace
+
 extern "C" {
 
 /// NativeBridge.sendMessage(object, method), from any Java thread: checked here, then queued
@@ -22,12 +27,19 @@ JNIEXPORT void JNICALL Java_com_cushion_game_NativeBridge_sendMessage(JNIEnv* en
         jni::platformLog("host message dropped: a name is missing");
         return;
     }
-    // One unit more than a name may have, so that a longer one is seen and refused.
-    const std::size_t limit = hostMessages::kMaxNameLength + 1;
-    const auto objectName = jni::units(env, object, limit);
-    const auto methodName = jni::units(env, method, limit);
-    if (const auto dropped = hostMessages::deliver(objectName, methodName))
-        jni::platformLog(*dropped);
+    // No C++ exception may cross into the Java caller (out of memory is the one possible).
+    try {
+        // One unit more than a name may have, so that a longer one is seen and refused.
+        const std::size_t limit = hostMessages::kMaxNameLength + 1;
+        const auto objectName = jni::units(env, object, limit);
+        const auto methodName = jni::units(env, method, limit);
+        if (const auto dropped = hostMessages::deliver(objectName, methodName))
+            jni::platformLog(*dropped);
+    } catch (const std::exception& e) {
+        jni::platformLog(std::string("host message dropped: ") + e.what());
+    } catch (...) {
+        jni::platformLog("host message dropped");
+    }
 }
 
 /// NativeTask.run(task), on the interface thread: runs the game's task once and frees it.
@@ -45,6 +57,19 @@ JNIEXPORT void JNICALL Java_com_cushion_game_NativeTask_run(JNIEnv*, jclass, jlo
 }
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    try {
+        return registerNatives(vm);
+    } catch (...) {
+        jni::platformLog("android binding: loading failed");
+        return JNI_ERR;
+    }
+}
+
+}  // extern "C"
+
+namespace {
+
+jint registerNatives(JavaVM* vm) {
     void* env = nullptr;
     if (vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     JNIEnv* jenv = static_cast<JNIEnv*>(env);
@@ -76,4 +101,4 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
-}  // extern "C"
+}  // namespace

@@ -1,6 +1,7 @@
 #include "bridge/android/jniSupport.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "bridge/hostMessages.h"
 
@@ -15,6 +16,15 @@ namespace {
 JavaVM* gVm = nullptr;
 jclass gNativeTask = nullptr;
 jclass gToast = nullptr;
+
+/// The phone's jni.h takes JNIEnv** here, the desktop JDK's void**.
+template <class Vm>
+jint attachCurrentThread(Vm* vm, JNIEnv** env) {
+    if constexpr (requires { vm->AttachCurrentThread(env, nullptr); })
+        return vm->AttachCurrentThread(env, nullptr);
+    else
+        return vm->AttachCurrentThread(reinterpret_cast<void**>(env), nullptr);
+}
 
 jclass globalClass(JNIEnv* env, const char* name) {
     jclass local = env->FindClass(name);
@@ -43,15 +53,16 @@ bool load(JavaVM* vm, JNIEnv* env) {
 
 ThreadEnv::ThreadEnv() {
     if (!gVm) return;
-    void* env = nullptr;
-    const jint state = gVm->GetEnv(&env, JNI_VERSION_1_6);
-    if (state == JNI_EDETACHED) {
-        if (gVm->AttachCurrentThread(&env, nullptr) != JNI_OK) return;
+    void* current = nullptr;
+    const jint state = gVm->GetEnv(&current, JNI_VERSION_1_6);
+    if (state == JNI_OK) {
+        env_ = static_cast<JNIEnv*>(current);
+    } else if (state == JNI_EDETACHED) {
+        JNIEnv* env = nullptr;
+        if (attachCurrentThread(gVm, &env) != JNI_OK) return;
+        env_ = env;
         attached_ = true;
-    } else if (state != JNI_OK) {
-        return;
     }
-    env_ = static_cast<JNIEnv*>(env);
 }
 
 ThreadEnv::~ThreadEnv() {
@@ -95,15 +106,18 @@ std::string takeException(JNIEnv* env, std::string_view what) {
 
 jstring newString(JNIEnv* env, std::string_view utf8) {
     const std::u16string text = hostMessages::toUtf16(utf8);
-    std::basic_string<jchar> units(text.begin(), text.end());
-    return env->NewString(units.data(), jsize(units.size()));
+    // jchar is an integer type, not char16_t, and libc++ has no strings of it.
+    const std::vector<jchar> units(text.begin(), text.end());
+    const jchar none = 0;  // an empty text still needs a buffer
+    return env->NewString(units.empty() ? &none : units.data(), jsize(units.size()));
 }
 
 std::u16string units(JNIEnv* env, jstring text, std::size_t maxLength) {
     if (!text) return {};
     const jsize length = env->GetStringLength(text);
     const jsize taken = std::size_t(length) > maxLength ? jsize(maxLength) : length;
-    std::basic_string<jchar> buffer(std::size_t(taken), jchar{0});
+    if (taken <= 0) return {};
+    std::vector<jchar> buffer(static_cast<std::size_t>(taken));
     env->GetStringRegion(text, 0, taken, buffer.data());
     return std::u16string(buffer.begin(), buffer.end());
 }

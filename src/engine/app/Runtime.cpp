@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "engine/audio/NullAudio.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,9 @@ namespace engine {
 namespace {
 Runtime* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+// Objects that an OnDestroy creates as the game ends go in a further pass, up to this many:
+// behaviours that never stop creating cannot hang the exit.
+constexpr int kTeardownPasses = 8;
 }  // namespace
 
 Runtime::Runtime(Config config) : config_(std::move(config)) {
@@ -33,7 +37,18 @@ Runtime::Runtime(Config config) : config_(std::move(config)) {
 Runtime::~Runtime() {
     // Behaviours see their objects go while every service still exists; the physics world
     // outlives the bodies that unregister from it.
-    for (const auto& o : objects_) destroyObject(o.get());
+    for (int pass = 0;; ++pass) {
+        std::vector<std::shared_ptr<GameObject>> live;
+        for (const auto& o : objects_)
+            if (!o->isDestroyed()) live.push_back(o);
+        if (live.empty()) break;
+        if (pass == kTeardownPasses) {
+            Log::print("the game ends while behaviours still create objects; ", live.size(),
+                       " dropped without OnDestroy");
+            break;
+        }
+        for (const auto& o : live) destroyObject(o.get());
+    }
     invocations_.clear();
     routines_.clear();
     toStart_.clear();
@@ -53,7 +68,10 @@ Runtime& Runtime::current() {
 
 bool Runtime::exists() { return gCurrent != nullptr; }
 
-void Runtime::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
+void Runtime::setAudio(std::unique_ptr<AudioBackend> audio) {
+    audio_ = std::move(audio);
+    audio_->setPaused(lifecycle_.inBackground());
+}
 void Runtime::setRenderer(std::unique_ptr<RenderBackend> renderer) {
     renderer_ = std::move(renderer);
 }
@@ -77,6 +95,12 @@ int Runtime::orderOf(const Component& c) const {
 }
 
 void Runtime::attachComponent(GameObject& object, std::shared_ptr<Component> component) {
+    if (object.isDestroyed()) {
+        Log::print("AddComponent on ", object.name,
+                   " after its Destroy; the component goes with it");
+        component->destroyed_ = true;
+        return;
+    }
     component->order_ = orderOf(*component);
     components_.push_back(component);
     orderDirty_ = true;
@@ -89,9 +113,9 @@ void Runtime::attachComponent(GameObject& object, std::shared_ptr<Component> com
 void Runtime::awakeComponent(Component& c) {
     if (c.awoken_ || c.isDestroyed()) return;
     c.awoken_ = true;
-    toStart_.push_back({c.weak_from_this(), &c});
+    toStart_.push_back(std::static_pointer_cast<Component>(c.sharedFromThis()));
     c.Awake();
-    if (c.isActiveAndEnabled()) c.OnEnable();
+    c.sendEnable();
 }
 
 void Runtime::flushAwakeQueue() {
@@ -103,34 +127,36 @@ void Runtime::flushAwakeQueue() {
     std::stable_sort(live.begin(), live.end(),
                      [](const auto& a, const auto& b) { return a->order_ < b->order_; });
     for (auto& c : live)
-        if (c->owner_->activeInHierarchy()) awakeComponent(*c);
+        if (!c->isDestroyed() && c->owner_->activeInHierarchy()) awakeComponent(*c);
 }
 
+// A behaviour called from these walks may turn the object back; the rest of the walk then
+// has nothing left to say, since the nested walk told everyone the newer state.
 void Runtime::onActivated(GameObject& object) {
     for (auto& c : std::vector(object.components_)) {
+        if (!object.activeInHierarchy()) return;
         if (c->isDestroyed()) continue;
-        if (!c->awoken_) {
-            if (sceneBuildDepth_ > 0)
-                awakeQueue_.push_back(c);
-            else
-                awakeComponent(*c);
-        } else if (c->enabled_) {
-            c->OnEnable();
-        }
+        if (c->awoken_)
+            c->sendEnable();
+        else if (sceneBuildDepth_ > 0)
+            awakeQueue_.push_back(c);
+        else
+            awakeComponent(*c);
     }
 }
 
 void Runtime::onDeactivated(GameObject& object) {
     for (auto& c : std::vector(object.components_)) {
+        if (object.activeInHierarchy()) return;
         if (c->isDestroyed() || !c->awoken_) continue;
         stopAllCoroutines(*c);
-        if (c->enabled_) c->OnDisable();
+        c->sendDisable();
     }
 }
 
 void Runtime::destroyComponent(Component* c) {
     if (!c || c->isDestroyed()) return;
-    if (c->awoken_ && c->isActiveAndEnabled()) c->OnDisable();
+    c->sendDisable();
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
     cancelInvoke(*c, nullptr);
@@ -140,9 +166,22 @@ void Runtime::destroyComponent(Component* c) {
 
 void Runtime::destroyObject(GameObject* object) {
     if (!object || object->isDestroyed()) return;
-    for (const auto& child : std::vector(object->transform().children()))
-        destroyObject(child.get());
-    for (auto& c : std::vector(object->components_)) destroyComponent(c.get());
+    // OnDisable and OnDestroy may give the object new children or components, or move its
+    // children away: each pass walks a copy and takes what is still the object's, until
+    // nothing of it is left alive to outlive it.
+    for (bool any = true; any;) {
+        any = false;
+        for (const Ref<GameObject>& ref : std::vector(object->transform().children()))
+            if (GameObject* child = ref.get(); child && child->transform().parent() == object) {
+                destroyObject(child);
+                any = true;
+            }
+        for (const auto& c : std::vector(object->components_))
+            if (!c->isDestroyed()) {
+                destroyComponent(c.get());
+                any = true;
+            }
+    }
     object->destroyed_ = true;
     anyDestroyed_ = true;
 }
@@ -162,7 +201,7 @@ void Runtime::removeDestroyed() {
     }
     std::erase_if(components_, [](const auto& c) { return c->isDestroyed(); });
     std::erase_if(objects_, [](const auto& o) { return o->isDestroyed(); });
-    std::erase_if(toStart_, [](const PendingStart& p) { return p.owner.expired(); });
+    std::erase_if(toStart_, [](const auto& c) { return c.expired(); });
     orderDirty_ = true;
 }
 
@@ -242,20 +281,23 @@ bool Runtime::isInvoking(const Component& owner, const std::string& method) cons
 }
 
 void Runtime::runInvokes() {
+    // The calls due now run in due order, each taken from the list only when its turn comes:
+    // a call cancelled by an earlier one this frame is gone by then. Calls added meanwhile
+    // wait for the next frame.
     const double now = clock_.time + kTimeEpsilon;
-    std::vector<Invocation> due;
-    std::erase_if(invocations_, [&](Invocation& i) {
-        if (i.due > now) return false;
-        due.push_back(std::move(i));
-        return true;
-    });
-    std::sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
-    for (auto& i : due) {
-        auto owner = i.owner.lock();
+    std::vector<std::pair<double, std::uint64_t>> due;
+    for (const Invocation& i : invocations_)
+        if (i.due <= now) due.emplace_back(i.due, i.seq);
+    std::sort(due.begin(), due.end());
+    for (const auto& [when, seq] : due) {
+        auto it = std::find_if(invocations_.begin(), invocations_.end(),
+                               [seq](const Invocation& i) { return i.seq == seq; });
+        if (it == invocations_.end()) continue;
+        Invocation call = std::move(*it);
+        invocations_.erase(it);
+        auto owner = call.owner.lock();
         if (!owner || owner->isDestroyed()) continue;
-        i.component->callMethod(i.method);
+        call.component->callMethod(call.method);
     }
 }
 
@@ -315,17 +357,16 @@ void Runtime::runCoroutines() {
 
 // The frame ----------------------------------------------------------------
 
-std::vector<Component*> Runtime::dispatchOrder() {
-    // Rebuilt only when components come or go. Walks take a copy of raw pointers: nothing
-    // is freed before the end of the frame, and a component added during a walk waits for
-    // the next one.
+std::vector<std::shared_ptr<Component>> Runtime::dispatchOrder() {
+    // Rebuilt only when components come or go. Walks take a copy that shares ownership, so
+    // whatever a behaviour destroys or unloads stays readable until its re-check skips it;
+    // a component added during a walk waits for the next one.
     if (orderDirty_) {
         dispatchOrder_.clear();
         for (const auto& c : components_)
-            if (!c->isDestroyed()) dispatchOrder_.push_back(c.get());
-        std::stable_sort(
-            dispatchOrder_.begin(), dispatchOrder_.end(),
-            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+            if (!c->isDestroyed()) dispatchOrder_.push_back(c);
+        std::stable_sort(dispatchOrder_.begin(), dispatchOrder_.end(),
+                         [](const auto& a, const auto& b) { return a->order_ < b->order_; });
         orderDirty_ = false;
     }
     return dispatchOrder_;
@@ -334,21 +375,21 @@ std::vector<Component*> Runtime::dispatchOrder() {
 void Runtime::startPending() {
     // A Start may create objects whose own Start must still come before their first tick.
     for (int pass = 0; pass < 4 && !toStart_.empty(); ++pass) {
-        auto pending = std::move(toStart_);
-        toStart_.clear();
-        std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
-            return a.component->order_ < b.component->order_;
-        });
+        std::vector<std::shared_ptr<Component>> pending;
+        for (const auto& w : std::exchange(toStart_, {}))
+            if (auto c = w.lock()) pending.push_back(std::move(c));
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const auto& a, const auto& b) { return a->order_ < b->order_; });
         bool any = false;
-        for (auto& p : pending) {
-            if (p.owner.expired() || p.component->isDestroyed() || p.component->started_) continue;
-            if (!p.component->isActiveAndEnabled()) {
-                toStart_.push_back(p);  // starts once it is enabled and active
+        for (const auto& c : pending) {
+            if (c->isDestroyed() || c->started_) continue;
+            if (!c->isActiveAndEnabled()) {
+                toStart_.push_back(c);  // starts once it is enabled and active
                 continue;
             }
-            p.component->started_ = true;
+            c->started_ = true;
             any = true;
-            p.component->Start();
+            c->Start();
         }
         if (!any) break;
     }
@@ -361,7 +402,7 @@ void Runtime::runFixedSteps() {
            steps < config_.maxPhysicsStepsPerFrame) {
         clock_.inFixed = true;
         clock_.fixedTime += kFixedStep;
-        for (Component* c : dispatchOrder())
+        for (const auto& c : dispatchOrder())
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         physics_->step(kFixedStep);
         clock_.inFixed = false;
@@ -374,7 +415,7 @@ void Runtime::runFixedSteps() {
 }
 
 void Runtime::updateBehaviours() {
-    for (Component* c : dispatchOrder())
+    for (const auto& c : dispatchOrder())
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
 }
 
@@ -476,6 +517,7 @@ void Runtime::frame(float dt) {
     clock_.time += clock_.deltaTime;
 
     processMessages();
+    lifecycle_.dispatch();
     beginInput();
     startPending();
     runFixedSteps();

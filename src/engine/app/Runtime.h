@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/Lifecycle.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -46,9 +47,10 @@ public:
     static Runtime& current();
     static bool exists();
 
-    /// Runs one frame of `dt` game seconds (before the time scale): host messages, input,
-    /// pending Starts, physics ticks, pointer events, frame ticks, delayed calls and timed
-    /// sequences, deferred destruction and scene loads, then drawing.
+    /// Runs one frame of `dt` game seconds (before the time scale): host messages, changes
+    /// of the app's lifecycle, input, pending Starts, physics ticks, pointer events, frame
+    /// ticks, delayed calls and timed sequences, deferred destruction and scene loads, then
+    /// drawing.
     void frame(float dt);
 
     /// Scripts set the order in which behaviours of a type are called (lower first).
@@ -60,7 +62,9 @@ public:
     PhysicsWorld& physics() { return *physics_; }
     PrefsStore& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
+    /// A new backend starts held when the app is in the background.
     void setAudio(std::unique_ptr<AudioBackend> audio);
+    Lifecycle& lifecycle() { return lifecycle_; }
     void setRenderer(std::unique_ptr<RenderBackend> renderer);
     RenderBackend* renderer() { return renderer_.get(); }
 
@@ -156,7 +160,7 @@ private:
     void endOfFrame();
     void processMessages();
     void beginInput();
-    std::vector<Component*> dispatchOrder();
+    std::vector<std::shared_ptr<Component>> dispatchOrder();
     int orderOf(const Component& c) const;
     void flushAwakeQueue();
     void removeDestroyed();
@@ -168,12 +172,8 @@ private:
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;
     std::vector<std::weak_ptr<Component>> awakeQueue_;
-    struct PendingStart {
-        std::weak_ptr<Object> owner;
-        Component* component;
-    };
-    std::vector<PendingStart> toStart_;
-    std::vector<Component*> dispatchOrder_;
+    std::vector<std::weak_ptr<Component>> toStart_;
+    std::vector<std::shared_ptr<Component>> dispatchOrder_;
     bool orderDirty_ = true;
     int sceneBuildDepth_ = 0;
     bool anyDestroyed_ = false;
@@ -190,6 +190,7 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<AudioBackend> audio_;
+    Lifecycle lifecycle_{*this};
     std::unique_ptr<RenderBackend> renderer_;
     Ref<GameObject> pressedObject_;
     bool pointerOnUi_ = false;

@@ -26,6 +26,9 @@ public:
     virtual bool playing(int channel) const = 0;
     virtual void setVolume(int channel, float volume) = 0;
     virtual void setMasterVolume(float volume) = 0;
+    /// Holds every sound where it is, and the ones started meanwhile at their start, until
+    /// they are let go on (the app in the background).
+    virtual void setPaused(bool paused) = 0;
 };
 
 /// A sound emitter on a scene object.

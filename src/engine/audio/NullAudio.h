@@ -15,6 +15,7 @@ public:
     bool playing(int channel) const override;
     void setVolume(int, float) override {}
     void setMasterVolume(float) override {}
+    void setPaused(bool) override {}
 
 private:
     struct Channel {

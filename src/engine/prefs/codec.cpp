@@ -117,8 +117,9 @@ std::string sealPrefs(std::string_view payload) {
 
 std::string encodePrefs(const PrefsValues& values) {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values)
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    // Pairs, not a structured binding: clang (the phone's compiler) lets no lambda capture one.
+    for (const auto& entry : values)
+        std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
     // Texts that are not valid UTF-8 are stored with replacement characters rather than lost.
     return sealPrefs(object.dump(0, ' ', false, nlohmann::json::error_handler_t::replace));
 }

@@ -1,9 +1,9 @@
 #include "engine/resources/Resources.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
-#include <fstream>
-#include <sstream>
+#include <array>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -14,11 +14,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// A phone reads relative names from the APK's assets. The desktop looks beside the binary
+/// (a build), then where the package puts the data relative to it (an installed game, under
+/// any root), then in the working folder.
 fs::path defaultFolder() {
+#ifdef __ANDROID__
+    return {};
+#else
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "resources")) return exe.parent_path() / "resources";
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path exeFolder = base;
+        SDL_free(base);
+        for (const fs::path& candidate :
+             {exeFolder / "resources", exeFolder / CUSHION_INSTALLED_DATA})
+            if (fs::is_directory(candidate, ec)) return candidate.lexically_normal();
+    }
     return fs::current_path(ec) / "resources";
+#endif
 }
 
 fs::path& folderRef() {
@@ -39,8 +51,22 @@ bool safePath(const std::string& path) {
     return true;
 }
 
+std::optional<std::string> readAll(const fs::path& file) {
+    SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (!in) return std::nullopt;
+    std::string bytes;
+    if (const Sint64 size = SDL_RWsize(in); size > 0) bytes.reserve(size_t(size));
+    std::array<char, 1 << 14> chunk;
+    while (const size_t n = SDL_RWread(in, chunk.data(), 1, chunk.size()))
+        bytes.append(chunk.data(), n);
+    SDL_RWclose(in);
+    return bytes;
+}
+
 std::shared_ptr<Texture> loadPng(const fs::path& file, const std::string& name) {
-    SDL_Surface* raw = IMG_Load(file.c_str());
+    SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (!in) return nullptr;
+    SDL_Surface* raw = IMG_Load_RW(in, 1);
     if (!raw) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);
@@ -66,14 +92,17 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
         Log::print("Resources: refused asset path ", path);
         return std::nullopt;
     }
-    for (const char* ext : {".txt", ".json"}) {
-        std::ifstream in(folder() / (path + ext), std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    for (const char* ext : {".txt", ".json"})
+        if (auto text = readAll(folder() / (path + ext))) return text;
     return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadBytes(const std::string& file) {
+    if (!safePath(file)) {
+        Log::print("Resources: refused asset path ", file);
+        return std::nullopt;
+    }
+    return readAll(folder() / file);
 }
 
 void Resources::registerTexture(const std::string& path, std::shared_ptr<Texture> texture) {

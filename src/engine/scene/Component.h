@@ -84,8 +84,14 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    /// OnEnable and OnDisable come in pairs and follow the component's state, however the
+    /// walks that send them nest: each is sent only when the state it announces is new.
+    void sendEnable();
+    void sendDisable();
+
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
+    bool enableSent_ = false;  ///< OnEnable was sent and OnDisable not yet
     bool awoken_ = false;
     bool started_ = false;
     int order_ = 0;

@@ -64,18 +64,24 @@ void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
-    propagateActivation(wasActive);
+    if (activeInHierarchy() != wasActive) propagateActivation();
 }
 
-void GameObject::propagateActivation(bool wasActive) {
-    const bool nowActive = activeInHierarchy();
-    if (wasActive == nowActive) return;
-    if (nowActive)
+void GameObject::propagateActivation() {
+    // The behaviours called from here may create, destroy, reparent or reorder any object:
+    // the walk takes a copy of the children and re-checks each one. When a behaviour has
+    // turned this object back, the nested walk has already told everyone the newer state.
+    const bool active = activeInHierarchy();
+    if (active)
         Runtime::current().onActivated(*this);
     else
         Runtime::current().onDeactivated(*this);
-    for (const auto& child : transform_.children())
-        if (GameObject* c = child.get(); c && c->activeSelf_) c->propagateActivation(wasActive);
+    for (const Ref<GameObject>& ref : std::vector(transform_.children())) {
+        if (activeInHierarchy() != active) return;
+        GameObject* child = ref.get();
+        if (child && child->transform_.parent() == this && child->activeSelf_)
+            child->propagateActivation();
+    }
 }
 
 void GameObject::attach(std::shared_ptr<Component> component) {
@@ -106,13 +112,23 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
-    const bool objectActive = owner_ && owner_->activeInHierarchy();
     enabled_ = on;
-    if (!objectActive || !awoken_ || isDestroyed()) return;
     if (on)
-        OnEnable();
+        sendEnable();
     else
-        OnDisable();
+        sendDisable();
+}
+
+void Component::sendEnable() {
+    if (enableSent_ || !awoken_ || !isActiveAndEnabled()) return;
+    enableSent_ = true;
+    OnEnable();
+}
+
+void Component::sendDisable() {
+    if (!enableSent_) return;
+    enableSent_ = false;
+    OnDisable();
 }
 
 void Component::Invoke(const std::string& method, float delay) {

@@ -89,7 +89,9 @@ private:
     friend class Transform;
     explicit GameObject(std::string name);
     void attach(std::shared_ptr<Component> component);
-    void propagateActivation(bool wasActive);
+    /// Tells this object's components, then its children's, the object's new state in the
+    /// hierarchy; safe to repeat, since only news are sent.
+    void propagateActivation();
 
     Transform transform_{*this};
     std::vector<std::shared_ptr<Component>> components_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -48,6 +49,16 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
 }
 
 void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent && newParent->isDestroyed()) {
+        Log::print("setParent: ", newParent->name, " is destroyed; ", owner_.name,
+                   " keeps its parent");
+        return;
+    }
+    for (const GameObject* p = newParent; p; p = p->transform().parent())
+        if (p == &owner_) {
+            Log::print("setParent: ", newParent->name, " lies under ", owner_.name, "; ignored");
+            return;
+        }
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
@@ -64,6 +75,10 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
         auto safe = [](float a, float b) { return b != 0 ? a / b : 0.f; };
         localScale = {safe(worldScale.x, ps.x), safe(worldScale.y, ps.y), safe(worldScale.z, ps.z)};
     }
+    // Under an inactive parent the object is inactive, and back again. The move may also
+    // come in the middle of a walk that has not told the object its state yet: it is told
+    // now (only news reach its behaviours).
+    if (owner_.activeSelf()) owner_.propagateActivation();
 }
 
 GameObject* Transform::child(int index) const {

@@ -33,6 +33,8 @@ public:
 
     GameObject* parent() const;
     /// Re-parents; with `worldPositionStays` the world pose is kept (local values change).
+    /// The object's behaviours hear of a change of activation it brings. A destroyed parent,
+    /// or one under this object, is logged and ignored.
     void setParent(GameObject* parent, bool worldPositionStays = true);
     const std::vector<Ref<GameObject>>& children() const { return children_; }
     GameObject* child(int index) const;

@@ -8,8 +8,21 @@
 
 namespace engine {
 
+Rect Canvas::landscapeArea() {
+    const float w = float(Screen::width()), h = float(Screen::height());
+    const float bandHeight = std::min(h, w / kNarrowestAspect);
+    return {0, (h - bandHeight) * 0.5f, w, bandHeight};
+}
+
+Rect Canvas::area() const {
+    if (scaleWithScreen) return landscapeArea();
+    return {0, 0, float(Screen::width()), float(Screen::height())};
+}
+
 float Canvas::scaleFactor() const {
-    return scaleWithScreen ? float(Screen::height()) / referenceHeight : 1.f;
+    if (!scaleWithScreen) return 1.f;
+    const Rect a = landscapeArea();
+    return std::min(a.w / referenceWidth, a.h / referenceHeight);
 }
 
 void RectTransform::stretch(float left, float bottom, float right, float top) {
@@ -27,11 +40,11 @@ Canvas* RectTransform::canvas() const {
 }
 
 Rect RectTransform::screenRect() const {
-    Rect parent{0, 0, float(Screen::width()), float(Screen::height())};
+    const Canvas* c = canvas();
+    Rect parent = c ? c->area() : Rect{0, 0, float(Screen::width()), float(Screen::height())};
     GameObject* p = gameObject().transform().parent();
     if (p && !gameObject().GetComponent<Canvas>())
         if (auto* pr = p->GetComponent<RectTransform>()) parent = pr->screenRect();
-    const Canvas* c = canvas();
     const float s = c ? c->scaleFactor() : 1.f;
     const float minX = parent.x + anchorMin.x * parent.w, maxX = parent.x + anchorMax.x * parent.w;
     const float minY = parent.y + anchorMin.y * parent.h, maxY = parent.y + anchorMax.y * parent.h;

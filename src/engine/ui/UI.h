@@ -11,21 +11,31 @@
 
 namespace engine {
 
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  ///< screen pixels, origin bottom-left
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
 /// Root of a user-interface tree, drawn over the scene in screen space. Canvases draw by
 /// `sortingOrder`; inside one, children draw after their parent, later siblings on top.
-/// With `scaleWithScreen` its rectangles are in reference pixels of a screen
-/// `referenceHeight` high, so the layout keeps its proportions on any screen.
+/// With `scaleWithScreen` its rectangles are in reference pixels: the reference screen
+/// (`referenceWidth` x `referenceHeight`) is scaled to fit inside the canvas' area, so a
+/// layout made for it is never cut on a screen of another shape, only given more room along
+/// one side; elements anchored to an edge keep to that edge. Such a canvas lies in
+/// `landscapeArea()`; one in raw screen pixels covers the whole screen.
 class Canvas : public Component {
 public:
     int sortingOrder = 0;
     bool scaleWithScreen = true;
+    float referenceWidth = 1280.f;
     float referenceHeight = 720.f;
+    /// The narrowest shape the game is laid out for (4:3); a narrower screen (a portrait
+    /// window) shows the landscape game in a band of this shape with bars above and below.
+    static constexpr float kNarrowestAspect = 4.f / 3.f;
     float scaleFactor() const;  ///< screen pixels per canvas pixel
-};
-
-struct Rect {
-    float x = 0, y = 0, w = 0, h = 0;  ///< screen pixels, origin bottom-left
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Rect area() const;          ///< where its tree lies on screen
+    /// The whole screen, or its centred band of `kNarrowestAspect` when it is narrower.
+    static Rect landscapeArea();
 };
 
 /// Placement of a UI element inside its parent's rectangle (the screen for a canvas),

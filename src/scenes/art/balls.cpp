@@ -18,11 +18,28 @@ constexpr Rgba kDotRed{0.82f, 0.1f, 0.1f, 1.f};
 
 /// Half the height of a stripe's band, as a latitude.
 constexpr float kStripeHalfAngle = 0.56f;
-/// Angular radius of the number circle and of the cue ball's dots.
-constexpr float kNumberCircleAngle = 0.4f;
+/// Angular radius of the number circle (half the ball across, as on a real ball, so that the
+/// number reads on a ball 30 pixels across) and of the cue ball's dots.
+constexpr float kNumberCircleAngle = 0.5f;
 constexpr float kDotAngle = 0.12f;
 /// Tangent-plane size of one font unit on the number circle.
-constexpr float kGlyphScale = 0.39f;
+constexpr float kGlyphScale = 0.47f;
+
+/// The light rim of the highlight: where it starts and where it is full, as fractions of the
+/// radius, and how much of the ball's colour it covers.
+constexpr float kRimStart = 0.8f, kRimFull = 0.9f;
+constexpr float kRimAlpha = 0.9f;
+
+/// The path line's colour is at least this bright (relative luminance, 0 to 1).
+constexpr float kPathLineLuminance = 0.8f;
+
+float linear(float channel) {
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+}
+
+float luminance(const Rgba& c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
 
 float angleBetween(const Vec3& a, const Vec3& b) {
     return std::acos(engine::clampf(engine::dot(a, b), -1.f, 1.f));
@@ -87,6 +104,24 @@ engine::Color ballColor(int number) {
     }
 }
 
+engine::Color pathLineColor(int number) {
+    const Rgba colour = rgba(ballColor(number));
+    const Rgba white{1, 1, 1, 1};
+    float toWhite = 0;
+    while (toWhite < 1 && luminance(mix(colour, white, toWhite)) < kPathLineLuminance)
+        toWhite += 0.01f;
+    return toColor(mix(colour, white, std::min(toWhite, 1.f)));
+}
+
+engine::Quat numberTowardViewer(float rollDegrees, float tipDegrees, float tipTowardDegrees) {
+    using engine::Quat;
+    // A quarter turn about y brings the number from +x round to -z, the side the camera sees.
+    const Quat facing = Quat::angleAxis(90, {0, 1, 0});
+    const float toward = tipTowardDegrees * kPi / 180.f;
+    const Vec3 tipAxis(-std::sin(toward), std::cos(toward), 0);
+    return Quat::angleAxis(tipDegrees, tipAxis) * Quat::angleAxis(rollDegrees, {0, 0, 1}) * facing;
+}
+
 std::shared_ptr<engine::Texture> ballTexture(int number) {
     if (number < 0 || number > 15) number = 0;
     Canvas canvas(kBallTextureWidth, kBallTextureHeight);
@@ -127,8 +162,9 @@ std::shared_ptr<engine::Texture> ballHighlight() {
         const float r2 = std::min(dot(q, q), 1.f);
         const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
         const float lit = std::max(engine::dot(normal, light), 0.f);
-        // Shade falls off away from the light and deepens in a thin rim at the silhouette.
-        const float shade = 0.5f * std::pow(1.f - lit, 1.6f) + 0.28f * smoothstep(0.78f, 1.f, r2);
+        // Shade falls off away from the light and deepens toward the silhouette, where the
+        // light rim takes over.
+        const float shade = 0.5f * std::pow(1.f - lit, 1.6f) + 0.28f * smoothstep(0.5f, 0.8f, r2);
         return Rgba{0.f, 0.f, 0.f, engine::clampf(shade, 0.f, 0.72f) * edge};
     });
     canvas.paint([&](Vec2 p) {
@@ -141,6 +177,11 @@ std::shared_ptr<engine::Texture> ballHighlight() {
         const float bounce =
             0.14f * smoothstep(0.55f, 0.95f, length(q)) * clamp01(dot(q, Vec2(0.7f, 0.7f)) * 1.5f);
         return Rgba{1.f, 1.f, 1.f, clamp01(spot * 0.95f + sheen + bounce) * edge};
+    });
+    canvas.paint([&](Vec2 p) {
+        const float r = length(p - centre) / radius;
+        const float edge = coverage(length(p - centre) - radius + 0.5f);
+        return withAlpha(kIvory, kRimAlpha * smoothstep(kRimStart, kRimFull, r) * edge);
     });
     return canvas.toTexture("ballHighlight", kSize);
 }

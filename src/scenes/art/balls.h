@@ -28,12 +28,24 @@ std::shared_ptr<engine::Texture> ballTexture(int number);
 /// The ball's main colour (white for the cue ball; 9 to 15 repeat 1 to 7).
 engine::Color ballColor(int number);
 
+/// The ball's colour lightened, hue kept, until it stands out on every cloth: the colour of
+/// the path line of a struck ball (a relative luminance of at least 0.8, 3:1 against the
+/// brightest cloth).
+engine::Color pathLineColor(int number);
+
+/// The turn that shows a ball's number (on its x axis) to a viewer looking along +z, upright,
+/// then rolled `rollDegrees` about the line of sight and tipped `tipDegrees` away from it
+/// toward the screen direction `tipTowardDegrees`. A tip up to 25 degrees keeps the whole
+/// number circle in view.
+engine::Quat numberTowardViewer(float rollDegrees, float tipDegrees, float tipTowardDegrees);
+
 /// A soft round black shadow, alpha fading to nothing at the edge (128 x 128).
 std::shared_ptr<engine::Texture> ballShadow();
 
-/// Drawn over every ball at the ball's size: darkening toward the rim and away from a light
-/// at the top left, a white specular spot there and a faint bounce light at the bottom
-/// right. Transparent outside the disc (256 x 256).
+/// Drawn over every ball at the ball's size: darkening away from a light at the top left, a
+/// white specular spot there, a faint bounce light at the bottom right and a thin light rim
+/// at the silhouette, which keeps the darkest ball apart from the darkest cloth and a ball
+/// apart from cloth of its own colour. Transparent outside the disc (256 x 256).
 std::shared_ptr<engine::Texture> ballHighlight();
 
 /// The cue ball face seen head on, shaded, with cross-hairs and a ring at half the radius,

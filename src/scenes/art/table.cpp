@@ -5,6 +5,7 @@
 
 #include "scenes/art/Canvas.h"
 #include "scenes/art/materials.h"
+#include "scenes/art/noise.h"
 #include "scenes/art/shapes.h"
 
 namespace art {
@@ -24,7 +25,12 @@ constexpr float kJawUnderHole = 0.15f;
 /// Largest side of a table picture, in pixels.
 constexpr int kMaxPictureSide = 4096;
 
-const Rgba kLeather{0.16f, 0.1f, 0.07f, 1.f};
+const Rgba kLeather{0.3f, 0.16f, 0.08f, 1.f};
+/// Pockets on dark cloth are lined in black, so they still stand apart from it.
+const Rgba kBlackLeather{0.07f, 0.06f, 0.055f, 1.f};
+constexpr float kDarkClothLuminance = 0.2f;
+/// The warm white of the lamp over the table.
+const Rgba kLampTint{1.f, 0.96f, 0.86f, 1.f};
 const Rgba kPearl{0.93f, 0.92f, 0.86f, 1.f};
 
 float along(Vec2 p, Vec2 direction) { return dot(p, direction); }
@@ -119,7 +125,10 @@ public:
           canvas_(static_cast<int>(std::ceil(2.f * g_.outerHalf.x * ppu_)),
                   static_cast<int>(std::ceil(2.f * g_.outerHalf.y * ppu_))),
           felt_(rgba(look.felt)),
-          wood_(rgba(look.wood)) {}
+          wood_(rgba(look.wood)),
+          leather_(0.2126f * felt_.r + 0.7152f * felt_.g + 0.0722f * felt_.b < kDarkClothLuminance
+                       ? kBlackLeather
+                       : kLeather) {}
 
     std::shared_ptr<engine::Texture> paint() {
         rails();
@@ -149,6 +158,23 @@ private:
     float clothDistance(Vec2 p) const {
         const Vec2 half(g_.noseHalf.x + g_.cushionWidth, g_.noseHalf.y + g_.cushionWidth);
         return roundBoxDistance(p, {0, 0}, half, 0.f);
+    }
+
+    /// The lamp over the table: a pool of light on the cloth from a shade hung along the
+    /// long axis, falling off toward the cushions (1 is the cloth's own colour).
+    float lampLight(Vec2 p) const {
+        const Vec2 along = g_.tall ? Vec2(0, 1) : Vec2(1, 0);
+        const float longHalf = g_.tall ? g_.noseHalf.y : g_.noseHalf.x;
+        const float shortHalf = g_.tall ? g_.noseHalf.x : g_.noseHalf.y;
+        const float s = dot(p, along), t = dot(p, Vec2(along.y, along.x));
+        // Two bulbs in the shade; their pools overlap into one long bright patch.
+        float pool = 0.f;
+        for (const float bulb : {-0.3f, 0.3f}) {
+            const float ds = (s - bulb * longHalf) / (0.55f * longHalf);
+            const float dt = t / (0.6f * shortHalf);
+            pool = std::max(pool, std::exp(-(ds * ds + dt * dt)));
+        }
+        return 0.62f + 0.66f * pool;
     }
 
     template <class Shade>
@@ -199,8 +225,7 @@ private:
         pass([&](Vec2 p, Vec2 pixel) {
             const float d = clothDistance(p);
             if (d > px()) return Rgba{};
-            const float ex = p.x / g_.noseHalf.x, ey = p.y / g_.noseHalf.y;
-            float light = 1.12f - 0.24f * std::min(ex * ex * 0.8f + ey * ey, 1.4f);
+            float light = lampLight(p);
             // Cloth darkens into each pocket's throat.
             for (const Pocket& pocket : g_.pockets) {
                 const float toHole = length(p - pocket.centre) - pocket.radius;
@@ -208,14 +233,17 @@ private:
             }
             Rgba c =
                 feltAt(felt_, static_cast<int>(pixel.x), static_cast<int>(pixel.y), light, 41u);
-            // Shadow cast by the cushions onto the playing surface.
+            c = mix(c, scaled(kLampTint, c.g * 1.1f), 0.12f * clamp01(light - 0.9f));
+            // The overhanging nose shades the cloth under it: dark at the rubber, fading
+            // within a ball's width.
             float shadow = 0.f;
             for (const Cushion& cushion : g_.cushions) {
                 const auto corners = cushion.outline();
                 const float toRubber = polygonDistance(p, corners.data(), 4);
-                shadow = std::max(shadow, 1.f - smoothstep(0.f, 0.75f * r_, toRubber));
+                shadow = std::max(shadow, 0.55f * (1.f - smoothstep(0.f, 0.3f * r_, toRubber)) +
+                                              0.3f * (1.f - smoothstep(0.f, 1.1f * r_, toRubber)));
             }
-            c = scaled(c, 1.f - 0.32f * shadow);
+            c = scaled(c, 1.f - std::min(shadow, 0.7f));
             const float spot = std::min(circleDistance(p, {spotX, spotY}, spotRadius),
                                         circleDistance(p, {-spotX, -spotY}, spotRadius));
             c = mix(c, scaled(c, 0.55f), coverage(spot, px()) * 0.8f);
@@ -234,13 +262,22 @@ private:
                 [&](Vec2 p, Vec2 pixel) {
                     const float d = polygonDistance(p, corners.data(), 4);
                     if (d > px()) return Rgba{};
-                    // The nose catches the light; the rubber falls away toward the rail.
+                    // Seen from above the nose is a rounded edge: its underside turned
+                    // away from the lamp, then a bright crest where the cloth wraps over it,
+                    // then the top of the rubber falling away into the rail's shadow.
                     const float fromNose =
                         dot(cushion.noseStart - p, cushion.inward) / g_.cushionWidth;
-                    const float light = 1.18f - 0.4f * smoothstep(0.05f, 1.f, fromNose) +
-                                        0.12f * (1.f - smoothstep(0.f, 0.1f, fromNose));
+                    const float crest = std::exp(-std::pow((fromNose - 0.2f) / 0.09f, 2.f));
+                    const float underside = 1.f - smoothstep(0.f, 0.1f, fromNose);
+                    const float light =
+                        (1.12f - 0.42f * smoothstep(0.25f, 1.f, fromNose)) *
+                        (1.f - 0.45f * underside) *
+                        lampLight(cushion.noseStart * 0.5f + cushion.noseEnd * 0.5f);
                     Rgba c = feltAt(rubber, static_cast<int>(pixel.x), static_cast<int>(pixel.y),
                                     light, 43u);
+                    c = mix(c, kLampTint, 0.5f * crest);
+                    // The feather strip: a dark seam where the rubber meets the wood.
+                    c = scaled(c, 1.f - 0.5f * smoothstep(0.88f, 1.f, fromNose));
                     c.a = coverage(d, px());
                     return c;
                 },
@@ -256,11 +293,20 @@ private:
                     const float d =
                         std::max(circleDistance(p, pocket.centre, capRadius), -clothDistance(p));
                     if (d > px()) return Rgba{};
-                    // A leather cup: lighter on its upper left where the lamp catches it.
-                    const Vec2 q = (p - pocket.centre) * (1.f / capRadius);
-                    const float rim = smoothstep(0.55f, 1.f, length(q));
-                    const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, -0.6f)));
-                    Rgba c = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
+                    // A leather liner rolled over the hole's edge where it cuts into the
+                    // rail: its lip, turned toward the lamp over the table, shines; the
+                    // leather falls away dark toward the rail.
+                    const Vec2 q = p - pocket.centre;
+                    const float fromHole =
+                        (length(q) - pocket.radius) / (capRadius - pocket.radius);
+                    const Vec2 outward =
+                        pocket.centre * (1.f / std::max(length(pocket.centre), 1e-3f));
+                    const float facing =
+                        clamp01(0.55f + 0.45f * dot(q, outward) / std::max(length(q), 1e-4f));
+                    const float lip = std::exp(-std::pow((fromHole - 0.3f) / 0.2f, 2.f));
+                    const float body = 0.6f - 0.3f * smoothstep(0.45f, 1.f, fromHole);
+                    Rgba c = scaled(leather_, body + 1.8f * lip * facing);
+                    c = mix(c, kLampTint, 0.4f * lip * facing * facing);
                     c.a = coverage(d, px());
                     return c;
                 },
@@ -315,8 +361,11 @@ private:
                     const float depth = 1.f - length(q);
                     const float wall =
                         clamp01(dot(q, Vec2(0.5f, -0.5f))) * smoothstep(0.5f, 0.95f, length(q));
+                    // The lip overhangs the hole: a black ring right under it.
+                    const float underLip = smoothstep(0.9f, 1.f, length(q));
                     const float v =
-                        0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
+                        (0.012f + 0.08f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.09f * wall) *
+                        (1.f - 0.7f * underLip);
                     return Rgba{v, v * 0.95f, v * 0.9f, coverage(d, px())};
                 },
                 pocket.centre, pocket.radius);
@@ -330,12 +379,53 @@ private:
     Canvas canvas_;
     Rgba felt_;
     Rgba wood_;
+    Rgba leather_;
 };
 
 }  // namespace
 
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look) {
     return TablePainter(look).paint();
+}
+
+std::shared_ptr<engine::Texture> roomPicture(Vec2 half, Vec2 tableHalf, float pixelsPerUnit,
+                                             engine::Color dark) {
+    constexpr float kBoardWidth = 0.55f, kBoardLength = 4.2f;
+    const float ppu =
+        std::clamp(pixelsPerUnit, 1.f, kMaxPictureSide / (2.f * std::max(half.x, half.y)));
+    const int width =
+        std::clamp(static_cast<int>(std::ceil(2.f * half.x * ppu)), 1, kMaxPictureSide);
+    const int height =
+        std::clamp(static_cast<int>(std::ceil(2.f * half.y * ppu)), 1, kMaxPictureSide);
+    const Rgba boards{0.3f, 0.2f, 0.13f, 1.f};
+    const Rgba night = rgba(dark);
+    const float cornerRound = 0.5f;
+    Canvas canvas(width, height);
+    canvas.paint([&](Vec2 pixel) {
+        const Vec2 p{pixel.x / ppu - half.x, half.y - pixel.y / ppu};
+        // Boards run along the table; each is its own piece of wood, their ends staggered.
+        const int row = static_cast<int>(std::floor(p.y / kBoardWidth));
+        const float across = p.y / kBoardWidth - static_cast<float>(row);
+        const float shifted = p.x + hash01(row, 7, 91u) * kBoardLength;
+        const int piece = static_cast<int>(std::floor(shifted / kBoardLength));
+        const float lengthwise = shifted / kBoardLength - static_cast<float>(piece);
+        const std::uint32_t seed = 101u + static_cast<std::uint32_t>(row * 31 + piece * 7);
+        Rgba c = woodAt(scaled(boards, 0.85f + 0.3f * hash01(row, piece, 5u)), pixel.x,
+                        pixel.y + static_cast<float>(row) * 37.f, seed);
+        const float seam = std::min(std::min(across, 1.f - across) * kBoardWidth,
+                                    std::min(lengthwise, 1.f - lengthwise) * kBoardLength);
+        c = scaled(c, 0.55f + 0.45f * smoothstep(0.f, 0.025f, seam));
+        // The lamp's light spills past the rails and dies away into the room; the table
+        // keeps the floor under it and just round it in its shadow.
+        const float fromTable = roundBoxDistance(p, {0, 0}, tableHalf, cornerRound);
+        const float light =
+            0.2f + 0.95f * std::exp(-std::pow(std::max(fromTable, 0.f) / 2.4f, 2.f));
+        const float shadow = 1.f - 0.7f * (1.f - smoothstep(-0.2f, 0.45f, fromTable));
+        c = scaled(c, light * shadow);
+        const float toEdge = std::min(half.x - std::abs(p.x), half.y - std::abs(p.y));
+        return withAlpha(mix(night, c, smoothstep(0.f, 1.5f, toEdge)), 1.f);
+    });
+    return canvas.toTexture("room", ppu);
 }
 
 std::shared_ptr<engine::Texture> feltTexture(engine::Color felt, int width, int height) {

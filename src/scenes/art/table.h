@@ -71,6 +71,13 @@ TableGeometry tableGeometry(const TableLook& look);
 /// is set to match).
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look);
 
+/// The floor round a table, seen from above: dark boards lit by the table's lamp near the
+/// table, with the table's soft shadow under its rails, fading into `dark` (the room beyond
+/// the light) at the picture's edges. `half` scene units either side of the table's centre
+/// at `pixelsPerUnit` (set on the picture); the table's wood reaches `tableHalf`.
+std::shared_ptr<engine::Texture> roomPicture(engine::Vec2 half, engine::Vec2 tableHalf,
+                                             float pixelsPerUnit, engine::Color dark);
+
 /// Cloth alone: lit softly in the middle, darker toward the edges, with a fine grain.
 std::shared_ptr<engine::Texture> feltTexture(engine::Color felt, int width, int height);
 /// A varnished wooden board, its grain running along the width.

@@ -88,11 +88,16 @@ int MixerAudio::play(const AudioClip& clip, float volume, bool loop) {
     reap();
     Mix_Chunk* chunk = convert(clip);
     if (!chunk) return -1;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    // Starting a channel lets it go even while the rest are held, so a sound started in the
+    // background starts silent and is held before the mixer plays any of it.
+    const int free = Mix_GroupAvailable(-1);
+    if (free >= 0 && paused_) Mix_Volume(free, 0);
+    const int channel = free < 0 ? -1 : Mix_PlayChannel(free, chunk, loop ? -1 : 0);
     if (channel < 0) {
         Mix_FreeChunk(chunk);
         return -1;
     }
+    if (paused_) Mix_Pause(channel);
     const int id = ++nextId_;
     const Sound& sound = sounds_[id] = Sound{channel, chunk, volume};
     applyVolume(sound);
@@ -117,6 +122,14 @@ void MixerAudio::setVolume(int id, float volume) {
     if (it == sounds_.end() || !stillPlaying(it->second)) return;
     it->second.volume = volume;
     applyVolume(it->second);
+}
+
+void MixerAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void MixerAudio::setMasterVolume(float volume) {

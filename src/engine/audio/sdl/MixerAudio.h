@@ -25,6 +25,7 @@ public:
     bool playing(int id) const override;
     void setVolume(int id, float volume) override;
     void setMasterVolume(float volume) override;
+    void setPaused(bool paused) override;
 
     static constexpr int kChannels = 32;
 
@@ -45,6 +46,7 @@ private:
     Uint16 format_;
     int deviceChannels_;
     float master_ = 1.f;
+    bool paused_ = false;
     int nextId_ = 0;
     std::unordered_map<int, Sound> sounds_;
 };

@@ -31,11 +31,6 @@ struct Triangles {
 SDL_Color toSdl(const Color& c);
 inline SDL_Vertex vertex(SDL_FPoint p, SDL_Color c, SDL_FPoint uv = {0, 0}) { return {p, c, uv}; }
 
-/// A polyline `width` pixels wide with soft edges, round outer joins and, when `loop`, a
-/// closing segment from the last point to the first.
-void addPolyline(Triangles& out, const std::vector<SDL_FPoint>& points, float width,
-                 SDL_Color color, bool loop);
-
 /// The parallelogram with corner `origin` and sides `du`, `dv` in pixels, showing the texture
 /// window [u0, u0 + su] x [v0, v0 + sv] (texture units, v up from the picture's bottom) with the
 /// picture repeated: one tile per whole repeat, since SDL clamps coordinates outside 0 to 1.

@@ -58,9 +58,10 @@ struct DrawItem {
 Painter::Painter(SDL_Renderer* target)
     : target_(target),
       textures_(target),
-      texts_(target, CUSHION_FONT_PATH),
+      texts_(target),
       balls_(target, textures_),
-      flats_(target) {}
+      flats_(target),
+      lines_(target) {}
 
 void Painter::draw() {
     Runtime& rt = Runtime::current();
@@ -78,11 +79,13 @@ void Painter::draw() {
         view.height = float(rt.screenHeight());
         drawScene(view);
     }
+    drawLetterbox(float(rt.screenHeight()));
     drawInterface(float(rt.screenHeight()));
     textures_.endFrame();
     texts_.endFrame();
     balls_.endFrame();
     flats_.endFrame();
+    lines_.endFrame();
 }
 
 void Painter::flush(SDL_Texture* texture) {
@@ -251,11 +254,32 @@ void Painter::drawLine(LineRenderer& line, const View& view) {
     points.reserve(line.positions.size());
     for (const Vec3& p : line.positions)
         points.push_back(view.toPixels(line.useWorldSpace ? p : t.transformPoint(p)));
-    addPolyline(triangles_, points, line.width * view.pixelsPerUnit, toSdl(color), line.loop);
-    flush(nullptr);
+    // Painted in one piece: SDL's software renderer leaves seams between the triangles of a
+    // thin strip, which show as notches and doubled edges along a line.
+    LineLook look;
+    look.width = line.width * view.pixelsPerUnit;
+    look.color = toSdl(color);
+    look.loop = line.loop;
+    const SDL_Point corner = lineCorner(points, look.width);
+    look.clip = {int(view.width) - corner.x, int(view.height) - corner.y};
+    for (SDL_FPoint& p : points) p = {p.x - float(corner.x), p.y - float(corner.y)};
+    look.points = std::move(points);
+    lines_.draw(line, look, corner, [&](Painted& out) { paintLine(look, out); });
 }
 
 // Interface --------------------------------------------------------------------------------
+
+void Painter::drawLetterbox(float screenHeight) {
+    // A screen narrower than the game's layouts (a portrait window) shows the game in a
+    // landscape band; what the camera sees above and below it is not part of the game.
+    const Rect band = Canvas::landscapeArea();
+    if (band.h >= screenHeight) return;
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    const SDL_FRect above{0, 0, band.w, screenHeight - band.y - band.h};
+    const SDL_FRect below{0, screenHeight - band.y, band.w, band.y};
+    SDL_RenderFillRectF(target_, &above);
+    SDL_RenderFillRectF(target_, &below);
+}
 
 void Painter::drawInterface(float screenHeight) {
     for (Graphic* g : UiInput::drawOrder()) {

@@ -6,6 +6,7 @@
 #include "engine/render/sdl/BallPainter.h"
 #include "engine/render/sdl/FlatPainter.h"
 #include "engine/render/sdl/Geometry.h"
+#include "engine/render/sdl/LinePainter.h"
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
 #include "engine/ui/UI.h"
@@ -45,6 +46,8 @@ private:
     /// A picture painted at `dst`'s size with its tint and cuts, and copied there unscaled.
     void drawFlat(Object& owner, const SDL_Rect& dst, const std::shared_ptr<Texture>& picture,
                   const Color& tint, float cornerRadius, float fill, bool mirrorX, bool mirrorY);
+    /// Black bars outside the landscape band of a screen too narrow for the game's layouts.
+    void drawLetterbox(float screenHeight);
     void drawInterface(float screenHeight);
     void drawImage(Image& image, const SDL_FRect& rect, float scale, Color color);
     void drawText(const Text& text, const SDL_FRect& rect, float scale);
@@ -56,6 +59,7 @@ private:
     TextCache texts_;
     BallPainter balls_;
     PaintedCache<FlatLook> flats_;
+    PaintedCache<LineLook> lines_;
     Triangles triangles_;
 };
 

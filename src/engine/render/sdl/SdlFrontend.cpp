@@ -151,6 +151,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
+            rt_.lifecycle().feed(e);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 resized();
             if (e.type == SDL_KEYDOWN && !e.key.repeat &&

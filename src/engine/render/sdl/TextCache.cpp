@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
 
 namespace engine::sdl {
 
@@ -34,8 +35,8 @@ void fade(SDL_Surface* surface, Uint8 alpha) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
-    : renderer_(renderer), fontPath_(std::move(fontPath)) {
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontAsset)
+    : renderer_(renderer), fontAsset_(std::move(fontAsset)) {
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_) Log::print("render: no text rendering: ", TTF_GetError());
 }
@@ -50,11 +51,15 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
     auto it = fonts_.find({pixelSize, bold});
     if (it != fonts_.end()) return it->second;
     if (!ttfReady_ || fontMissing_) return nullptr;
-    TTF_Font* f = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0);
+    if (!fontBytes_) fontBytes_ = Resources::LoadBytes(fontAsset_);
+    TTF_Font* f = nullptr;
+    if (fontBytes_ && !fontBytes_->empty())
+        f = TTF_OpenFontIndexRW(SDL_RWFromConstMem(fontBytes_->data(), int(fontBytes_->size())), 1,
+                                pixelSize, 0);
     if (!f) {
         fontMissing_ = true;
-        Log::print("render: cannot open the font ", fontPath_, " (", TTF_GetError(),
-                   "); texts are not drawn");
+        Log::print("render: cannot open the font ", (Resources::folder() / fontAsset_).string(),
+                   " (", fontBytes_ ? TTF_GetError() : "no such file", "); texts are not drawn");
         return nullptr;
     }
     if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);

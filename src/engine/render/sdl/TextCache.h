@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,11 +22,15 @@ struct TextImage {
     int height = 0;
 };
 
-/// Texts rendered through SDL_ttf from one font file (UTF-8, so any script the font covers),
-/// kept while they are drawn and dropped a while after.
+/// Texts rendered through SDL_ttf from one font among the game's resources (UTF-8, so any
+/// script the font covers), kept while they are drawn and dropped a while after. The font
+/// file is read once, at the first text, and every size is opened from that copy in memory.
 class TextCache {
 public:
-    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    /// The font the game ships with its resources, and its licence beside it.
+    static constexpr const char* kGameFont = "fonts/wqy-microhei.ttc";
+
+    TextCache(SDL_Renderer* renderer, std::string fontAsset = kGameFont);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -45,7 +50,8 @@ private:
     };
 
     SDL_Renderer* renderer_;
-    std::string fontPath_;
+    std::string fontAsset_;
+    std::optional<std::string> fontBytes_;
     bool ttfReady_ = false;
     bool fontMissing_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;

@@ -6,6 +6,7 @@ import java.util.List;
 
 /** Desktop stand-in for the phone's Toast: records what was shown, and on which thread. */
 public class Toast {
+    public static final int LENGTH_SHORT = 0;
     public static final List<String> shown = new ArrayList<>();
 
     private final CharSequence text;

@@ -3,6 +3,7 @@ package com.cushion.game;
 import android.app.Activity;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CountDownLatch;
 
 /**
  * The host activity as the game's tests see it: it records every host call, answers a
@@ -59,6 +60,42 @@ public class FakeActivity extends Activity {
             started = new ArrayList<>(senders);
         }
         for (Thread t : started) t.join();
+    }
+
+    private CountDownLatch uiHeld = new CountDownLatch(0);
+
+    /** Keeps the interface thread busy, so that tasks posted from now on wait. */
+    public void holdUiThread() {
+        final CountDownLatch held = new CountDownLatch(1);
+        uiHeld = held;
+        runOnUiThread(() -> {
+            try {
+                held.await();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        });
+    }
+
+    public void releaseUiThread() {
+        uiHeld.countDown();
+    }
+
+    private volatile boolean flooding;
+    private Thread flood;
+
+    /** Sends "SdkCallPauseGame" from a Java thread without pause until stopFlood. */
+    public void startFlood() {
+        flooding = true;
+        flood = new Thread(() -> {
+            while (flooding) NativeBridge.sendMessage("Sdk", "SdkCallPauseGame");
+        }, "flood");
+        flood.start();
+    }
+
+    public void stopFlood() throws InterruptedException {
+        flooding = false;
+        flood.join();
     }
 
     public static String[] toasts() {
