@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run build test bench fuzz format clean
+.PHONY: setup run build test bench fuzz format clean package
 
 setup:
 	bash scripts/setup
@@ -20,6 +20,12 @@ test: setup
 	cmake --build build/test -j $(JOBS)
 	ln -sf build/test/compile_commands.json compile_commands.json
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The desktop package: build/package/cushion_<version>_<arch>.deb.
+package: setup
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack
 
 bench: setup
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF -DCUSHION_BENCH=ON

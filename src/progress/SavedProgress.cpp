@@ -42,6 +42,8 @@ int selectedCue() { return PlayerPrefs::GetInt(kSelectedCue, kFreeCue); }
 void selectCue(int cueIndex) { PlayerPrefs::SetInt(kSelectedCue, cueIndex); }
 bool leftHanded() { return PlayerPrefs::GetInt(kLeftHanded) != 0; }
 void setLeftHanded(bool left) { PlayerPrefs::SetInt(kLeftHanded, left ? 1 : 0); }
+bool colourBlind() { return PlayerPrefs::GetInt(kColourBlind) != 0; }
+void setColourBlind(bool on) { PlayerPrefs::SetInt(kColourBlind, on ? 1 : 0); }
 
 void completeLevel(int levelNumber, int livesLeft) {
     if (firstTime()) return;
@@ -80,14 +82,15 @@ struct Rule {
 };
 
 constexpr Rule kCount{"0 or more", [](int v) { return v >= 0; }, [](int) { return 0; }};
-// The first-run, win and left-hand flags read anything but 0 as set...
+// The first-run, win, left-hand and colour-blind flags read anything but 0 as set...
 constexpr Rule kSetFlag{"0 or 1", [](int v) { return v == 0 || v == 1; }, [](int) { return 1; }};
 // ...while a cue is owned only at 1.
 constexpr Rule kOwnedFlag{"0 or 1", [](int v) { return v == 0 || v == 1; }, [](int) { return 0; }};
 
 const Rule* ruleFor(const std::string& key) {
     if (key == kLevels || key == kCoins) return &kCount;
-    if (key == kFirstTime || key == kVictory || key == kLeftHanded) return &kSetFlag;
+    if (key == kFirstTime || key == kVictory || key == kLeftHanded || key == kColourBlind)
+        return &kSetFlag;
     const std::string_view prefix = kOpenCuePrefix;
     const std::string_view index =
         std::string_view(key).substr(std::min(key.size(), prefix.size()));

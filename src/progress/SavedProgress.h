@@ -13,6 +13,7 @@ inline constexpr const char* kVictory = "victory";
 inline constexpr const char* kLoggedType = "LoggedType";
 inline constexpr const char* kSelectedCue = "selectedcue";
 inline constexpr const char* kLeftHanded = "lefthanded";
+inline constexpr const char* kColourBlind = "colourblind";
 /// The cue every player has from the start; it is never bought.
 inline constexpr int kFreeCue = 0;
 
@@ -27,6 +28,9 @@ void selectCue(int cueIndex);
 /// The left-handed layout of the shot controls ("lefthanded" not 0), read when a match loads.
 bool leftHanded();
 void setLeftHanded(bool left);
+/// The colour-blind-safe ball set ("colourblind" not 0), read when a match loads.
+bool colourBlind();
+void setColourBlind(bool on);
 
 /// Level completion: nothing while "firsttime" is 0; otherwise "victory" with 6 or more
 /// lives left, and for the newest open level "Levels" + 1 and 100 more coins.

@@ -43,8 +43,8 @@ constexpr float kPi = 3.14159265f;
 // The view: the widest table (1, its rails included) between the power bar on the left and
 // the spin icon and fine-aim strip on the right, with room above for the match bar. It fills
 // the height of a 16:9 screen and the width of a narrower one.
-constexpr Vec2 kViewCentre{-0.4f, -0.15f};
-constexpr Vec2 kViewSize{15.28f, 8.6f};
+constexpr Vec2 kViewCentre{-0.29f, -0.15f};
+constexpr Vec2 kViewSize{15.5f, 8.6f};
 
 // A left-handed player has the shot controls the other way round: the power bar under the
 // right thumb, the spin ball and the fine-aim strip under the left. That layout, the view
@@ -116,7 +116,6 @@ AudioSource& sound(GameObject& g, std::shared_ptr<AudioClip> clip, bool loop = f
 
 /// Pictures and sounds, made once for the run.
 struct Assets {
-    std::vector<std::shared_ptr<Texture>> balls;  ///< 0 the cue ball, 1 to 15
     std::vector<std::shared_ptr<Texture>> cues;
     std::shared_ptr<Texture> highlight, powerBar, knob, glow, tube, hand, panel, channel;
     std::shared_ptr<AudioClip> click, thump, drop, roll, strike, chime, tick;
@@ -125,7 +124,6 @@ struct Assets {
     static const Assets& get() {
         static const Assets assets = [] {
             Assets a;
-            for (int n = 0; n <= kObjectBallCount; ++n) a.balls.push_back(art::ballTexture(n));
             for (int i = 0; i < art::cueCount(); ++i) a.cues.push_back(art::cueTexture(i));
             a.highlight = art::ballHighlight();
             a.powerBar = art::powerBarTexture();
@@ -153,6 +151,16 @@ struct Assets {
         return assets;
     }
 };
+
+/// The pictures of one ball set, 0 the cue ball and 1 to 15, made the first time a match
+/// shows that set and kept for the run.
+const std::vector<std::shared_ptr<Texture>>& ballPictures(art::BallSet set) {
+    static std::vector<std::shared_ptr<Texture>> sets[2];
+    auto& pictures = sets[set == art::BallSet::colourBlind ? 1 : 0];
+    if (pictures.empty())
+        for (int n = 0; n <= kObjectBallCount; ++n) pictures.push_back(art::ballTexture(n, set));
+    return pictures;
+}
 
 /// The sound emitters every ball carries, in the order the ball behaviour plays them.
 void ballSounds(GameObject& ball, const Assets& assets) {
@@ -421,6 +429,8 @@ void buildGameScene() {
         Physics::IgnoreLayerCollision(sceneLayer::kPotted, inPlay);
     Input::setAxisScale(kAxisScale);
     const bool leftHanded = SavedProgress::leftHanded();
+    const auto& balls = ballPictures(SavedProgress::colourBlind() ? art::BallSet::colourBlind
+                                                                  : art::BallSet::standard);
     buildCamera(leftHanded);
 
     std::vector<TableLayout> layouts;
@@ -449,7 +459,7 @@ void buildGameScene() {
     GameObject& white = object("WhiteBall", nullptr, {first.cueBall.x, first.cueBall.y, 0});
     white.tag = "WhiteBall";
     white.setLayer(sceneLayer::kCueBall);
-    ballBody(white, assets.balls[0], assets);
+    ballBody(white, balls[0], assets);
     ballSounds(white, assets);
     sound(white, assets.strike);
     white.AddComponent<LockZPosition>();
@@ -524,7 +534,7 @@ void buildGameScene() {
     auto& spawner = rack.AddComponent<SpawnBallsScript>();
     spawner.ballTemplate = objectBall;
     spawner.cueBall = &white;
-    spawner.texturesArray.assign(assets.balls.begin() + 1, assets.balls.end());
+    spawner.texturesArray.assign(balls.begin() + 1, balls.end());
 
     buildGameHud(controller, leftHanded);
     buildShotAids(controller, spawner);

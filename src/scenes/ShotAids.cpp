@@ -32,8 +32,9 @@ namespace {
 constexpr int kControlsLayer = 5;
 
 // The column right of the table, where the thumb that aims also reaches: the spin icon at
-// the top, the fine-aim strip below it.
-constexpr float kColumnX = 6.74f;
+// the top, the fine-aim strip below it. It stands clear of the potted-ball tube beside the
+// widest tables' right rail.
+constexpr float kColumnX = 6.94f;
 constexpr Vec3 kSpinIconAt{kColumnX, 2.36f, -1.f};
 constexpr float kSpinIconRadius = 0.42f;
 constexpr Vec3 kStripAt{kColumnX, -1.f, -1.f};

@@ -132,10 +132,10 @@ void buildCoinWindows(GameObject& canvas, InitMenuScript& menu, MoreCoin& coins)
 }
 
 GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
-    GameObject& card = ui::modal(canvas, "SettingsPanel", "SettingsTitle", {620, 520});
+    GameObject& card = ui::modal(canvas, "SettingsPanel", "SettingsTitle", {620, 630});
     GameObject& window = *card.transform().parent();
 
-    ui::localized(card, "VolumeLabel", "Volume", kCentre, {0, 150}, {500, 34}, 26, ui::colors::text,
+    ui::localized(card, "VolumeLabel", "Volume", kCentre, {0, 205}, {500, 34}, 26, ui::colors::text,
                   true);
     int volumeChoice = 2;
     for (int i = 0; i < 3; ++i)
@@ -143,26 +143,34 @@ GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
             volumeChoice = i;
             break;
         }
-    choiceRow(card, menu, 100, {"VolumeOff", "VolumeLow", "VolumeHigh"}, volumeChoice,
+    choiceRow(card, menu, 155, {"VolumeOff", "VolumeLow", "VolumeHigh"}, volumeChoice,
               [](InitMenuScript& m, int i) { m.cangeVOlume(kVolumes[i]); });
 
     // From the next match on, the left-handed layout has the power bar at the right of the
     // table and the spin ball and fine-aim strip at its left.
-    ui::localized(card, "HandLabel", "ControlsLayout", kCentre, {0, 40}, {500, 34}, 26,
+    ui::localized(card, "HandLabel", "ControlsLayout", kCentre, {0, 95}, {500, 34}, 26,
                   ui::colors::text, true);
-    choiceRow(card, menu, -10, {"RightHanded", "LeftHanded"}, SavedProgress::leftHanded() ? 1 : 0,
+    choiceRow(card, menu, 45, {"RightHanded", "LeftHanded"}, SavedProgress::leftHanded() ? 1 : 0,
               [](InitMenuScript&, int i) { SavedProgress::setLeftHanded(i == 1); });
+
+    // From the next match on, the colour-blind set paints the balls.
+    ui::localized(card, "BallsLabel", "BallColours", kCentre, {0, -15}, {500, 34}, 26,
+                  ui::colors::text, true);
+    choiceRow(card, menu, -65, {"BallsStandard", "BallsColourBlind"},
+              SavedProgress::colourBlind() ? 1 : 0,
+              [](InitMenuScript&, int i) { SavedProgress::setColourBlind(i == 1); });
 
     GameObject& confirm = buildResetConfirmation(canvas, menu);
     Ref<GameObject> confirmRef(&confirm);
     ui::button(
-        card, "ResetProgressButton", "ResetProgress", kCentre, {0, -90}, {300, 58}, ui::colors::red,
+        card, "ResetProgressButton", "ResetProgress", kCentre, {0, -145}, {300, 58},
+        ui::colors::red,
         [confirmRef] {
             if (confirmRef) confirmRef->SetActive(true);
         },
         22);
 
-    ui::button(card, "CloseButton", "Close", kCentre, {0, -200}, {200, 58}, ui::colors::grey,
+    ui::button(card, "CloseButton", "Close", kCentre, {0, -240}, {200, 58}, ui::colors::grey,
                hide(window), 24);
     menu.windows.push_back(Ref<GameObject>(&window));
     menu.windows.push_back(confirmRef);

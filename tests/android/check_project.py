@@ -55,10 +55,8 @@ def main(repo):
 
     def read(path):
         file = repo / path
-        if not file.is_file():
-            problems.append(f"{path} is missing")
-            return ""
-        return file.read_text(encoding="utf-8")
+        check(file.is_file(), f"{path} is missing")
+        return file.read_text(encoding="utf-8") if file.is_file() else ""
 
     activity_cpp = read("src/bridge/android/AndroidActivity.cpp")
     bridge_cpp = read("src/bridge/android/NativeBridge.cpp")

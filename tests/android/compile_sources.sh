@@ -22,5 +22,11 @@ for source in "${sources[@]}"; do
     failed=$((failed + 1))
   fi
 done
+# The NDK's newer libc++ (LLVM 19, NDK r28) has no char_traits for jchar, which Debian's
+# libc++ 14 still has: strings of jchar are looked for by name.
+if grep -n 'basic_string<jchar>' "$repo"/src/bridge/android/*.cpp "$repo"/src/bridge/android/*.h; then
+  echo "android sources: std::basic_string<jchar> does not build with the NDK's libc++" >&2
+  failed=$((failed + 1))
+fi
 echo "${#sources[@]} sources, $failed failed to compile"
 [ "$failed" -eq 0 ]

@@ -31,7 +31,7 @@ TEST(FrontendWidgets, TheCameraKeepsItsWidthOnEveryScreen) {
             << c.w << " x " << c.h;
     }
 
-    Harness h({2340, 1080});
+    Harness h({.screenWidth = 2340, .screenHeight = 1080});
     GameObject& cam = GameObject::Create("Main Camera");
     cam.tag = "MainCamera";
     cam.AddComponent<Camera>().orthographicSize = 5.f;

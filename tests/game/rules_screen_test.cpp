@@ -43,7 +43,8 @@ TEST(RulesScreen, PauseSlidesTheControlsAwayAndResumeBringsThemBack) {
     GameControllerScript& screen = m.screen();
     tap(m, screen.pausebtn->gameObject());
     EXPECT_TRUE(screen.LevelPausePanel->activeSelf());
-    EXPECT_EQ(m.host->calls, (Calls{"showBanner()", "showInterstitial(0)"}));
+    // The match's ADManager started the native services with the scene, asking no banner.
+    EXPECT_EQ(m.host->calls, (Calls{"initSdk()", "showBanner()", "showInterstitial(0)"}));
     EXPECT_EQ(ShotPowerScript::instance->anim->currentState(), "ShotPowerAnimation");
     EXPECT_EQ(screen.pausebtn->currentState(), "pausebtnAnim");
     EXPECT_EQ(screen.accuracy->currentState(), "accuracyAnim");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -14,12 +15,15 @@
 #include "controls/ShotPowerScript.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/sdl/SdlFrontend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UiInput.h"
 #include "game/frontend_support.h"
 #include "game/rules_match.h"
+#include "localization/Languages.h"
+#include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GlobalGameHandler.h"
 #include "scenes/Tables.h"
@@ -43,6 +47,16 @@ struct ScreenSize {
 };
 const ScreenSize kScreens[] = {{1024, 768},  {1280, 720},  {1920, 1080},
                                {2340, 1080}, {2560, 1080}, {2048, 1536}};
+
+// Chinese labels are shorter but their glyphs taller; both must fit.
+const char* const kLanguages[] = {"DefaultLanguage", "ChineseSimplified"};
+const char* gLanguage = kLanguages[0];
+
+/// The case's language, whatever the machine's.
+void chooseLanguage() {
+    Localization::setLanguage(gLanguage);
+    Languages::isInitLanguages = true;
+}
 
 /// Something a player reads or presses, where it lies on the screen now.
 struct Item {
@@ -173,6 +187,7 @@ struct View {
 
 void openMenu(Harness& h) {
     frontend_support::resetRunState();
+    chooseLanguage();
     PlayerPrefs::SetInt("firsttime", 1);
     h.loadGameScene("Menu");
     h.runFor(1.f);
@@ -252,18 +267,24 @@ std::unique_ptr<rules::Match> matchFor(const std::string& view, ScreenSize size)
     return m;
 }
 
-using Case = std::tuple<ScreenSize, View>;
+using Case = std::tuple<ScreenSize, View, const char*>;
 
 class ScreenFit : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScreenFit, EverythingShownLiesOnTheScreenAndNoControlCoversAnother) {
-    const auto& [size, view] = GetParam();
+    const auto& [size, view, language] = GetParam();
+    gLanguage = language;
     const std::string name = view.name;
     const bool match = view.game || name == "Pause" || name.rfind("Level", 0) == 0;
     std::unique_ptr<rules::Match> m;
     std::unique_ptr<Harness> own;
     Harness* h;
     if (match) {
+        {
+            Harness beforeTheMatch;  // the language is chosen through a running game
+            frontend_support::resetRunState();
+            chooseLanguage();
+        }
         m = matchFor(name, size);
         h = &m->h;
     } else {
@@ -315,16 +336,29 @@ TEST_P(ScreenFit, EverythingShownLiesOnTheScreenAndNoControlCoversAnother) {
             }
     EXPECT_FALSE(controls.empty()) << "nothing to press on " << name;
     RecordProperty("faults", faults);
+
+    // CUSHION_SCREENSHOTS=<folder> keeps a picture of every case: the gallery of screens.
+    if (const char* folder = std::getenv("CUSHION_SCREENSHOTS")) {
+        sdl::SdlFrontend frontend;
+        h->rt().setRenderer(frontend.makeOffscreenRenderer(h->rt()));
+        h->step();
+        const std::string file = std::string(folder) + "/" + name + "_" + std::to_string(size.w) +
+                                 "x" + std::to_string(size.h) + "_" +
+                                 (language == kLanguages[0] ? "en" : "zh") + ".png";
+        EXPECT_TRUE(frontend.writeScreenshot(*h->rt().renderer(), file)) << file;
+    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    const auto& [size, view] = info.param;
-    return std::string(view.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
+    const auto& [size, view, language] = info.param;
+    return std::string(view.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) +
+           (language == kLanguages[0] ? "_en" : "_zh");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenFit,
                          ::testing::Combine(::testing::ValuesIn(kScreens),
-                                            ::testing::ValuesIn(kViews)),
+                                            ::testing::ValuesIn(kViews),
+                                            ::testing::ValuesIn(kLanguages)),
                          caseName);
 
 /// The power hint says to pull the bar down: the bar shows beside the card, not under it.

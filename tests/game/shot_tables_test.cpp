@@ -265,6 +265,10 @@ TEST_P(ShotTablesSurroundings, TheTubeStandsBesideTheRightRailAndTheMasksFollowT
     EXPECT_NEAR(entry.x, (across.low + across.high) / 2, 1e-3f);
     EXPECT_GT(entry.y, along.high - 0.3f);
     EXPECT_LE(entry.y, along.high);
+    // The fine-aim strip stands clear of it.
+    GameObject* strip = GameObject::Find("FineAimStrip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GT(spanOf(*strip, true).low, across.high) << "the fine-aim strip over the tube";
 
     GameObject* leftMask = GameObject::Find("CueHideLeft");
     GameObject* rightMask = GameObject::Find("CueHideRight");

@@ -92,6 +92,8 @@ protected:
     void SetUp() override {
         env = vmEnv();
         ASSERT_NE(env, nullptr) << "no Java VM";
+        // The test thread never returns to Java: each test's local references go with it.
+        ASSERT_EQ(env->PushLocalFrame(64), JNI_OK);
         {
             std::lock_guard lock(vmOutput().mutex);
             vmOutput().text.clear();
@@ -118,13 +120,16 @@ protected:
         env->DeleteLocalRef(fake);
         env->DeleteLocalRef(fakeClass);
         EXPECT_FALSE(env->ExceptionCheck());
+        env->PopLocalFrame(nullptr);
         std::lock_guard lock(vmOutput().mutex);
         EXPECT_EQ(vmOutput().text.find("WARNING"), std::string::npos) << vmOutput().text;
         EXPECT_EQ(vmOutput().text.find("FATAL"), std::string::npos) << vmOutput().text;
     }
 
-    void callFake(const char* method) {
-        env->CallVoidMethod(fake, env->GetMethodID(fakeClass, method, "()V"));
+    void callFake(const char* method) { callOn(fake, method); }
+    /// Calls an android.app.Activity method of the stand-in without arguments on `target`.
+    void callOn(jobject target, const char* method) {
+        env->CallVoidMethod(target, env->GetMethodID(fakeClass, method, "()V"));
         ASSERT_FALSE(env->ExceptionCheck()) << method;
     }
     void joinSenders() { callFake("joinSenders"); }
@@ -314,9 +319,9 @@ TEST_F(JniBinding, EachRunHasTheActivityItWasStartedIn) {
     GameSdkQuarn::instance().showBanner();
     EXPECT_TRUE(recorded().empty()) << "the old activity hears nothing of the new run";
     jmethodID recordedOf = env->GetMethodID(fakeClass, "recorded", "()[Ljava/lang/String;");
-    EXPECT_EQ(stringsFrom(static_cast<jobjectArray>(env->CallObjectMethod(recreated, recordedOf))),
-              Lines{"showBanner()"});
-    env->CallVoidMethod(recreated, env->GetMethodID(fakeClass, "finish", "()V"));
+    auto calls = static_cast<jobjectArray>(env->CallObjectMethod(recreated, recordedOf));
+    EXPECT_EQ(stringsFrom(calls), Lines{"showBanner()"});
+    callOn(recreated, "finish");
     env->DeleteLocalRef(recreated);
 }
 
@@ -356,8 +361,7 @@ TEST_F(JniBinding, MessagesFromAJavaThreadMeetRunsStartingAndEnding) {
         activity.reset();
         nextRun();
         GameSdkQuarn::instance();
-        frame();
-        frame();
+        for (int f = 0; f < 200 && log.count("SDK 调用暂停游戏!!!!!") == 0; ++f) frame();
         if (log.count("SDK 调用暂停游戏!!!!!") > 0) ++runsReached;
         log.clear();
     }
@@ -374,6 +378,13 @@ TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
     activity.reset();
     nextRun();
     ASSERT_TRUE(androidStartup::installHost(env, shipped));
+    jclass logClass = env->FindClass("android/util/Log");
+    jfieldID linesField = env->GetStaticFieldID(logClass, "lines", "Ljava/util/List;");
+    jobject lines = env->GetStaticObjectField(logClass, linesField);
+    jclass listClass = env->FindClass("java/util/List");
+    env->CallVoidMethod(lines, env->GetMethodID(listClass, "clear", "()V"));
+    ASSERT_FALSE(env->ExceptionCheck());
+
     int rewards = 0;
     GameSdkQuarn& sdk = GameSdkQuarn::instance();
     sdk.initGameSdk();
@@ -387,23 +398,18 @@ TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
     sdk.showGameMessage("金币不足");
     sdk.setBannerAlignType(BannerAlignType::bannerAlignTopLeft);
     sdk.showVideoAds("free", [&] { ++rewards; });
-    env->CallVoidMethod(shipped, env->GetMethodID(fakeClass, "drainUiThread", "()V"));
-    ASSERT_FALSE(env->ExceptionCheck());
+    callOn(shipped, "drainUiThread");
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("android host:"), std::string::npos) << line;
 
-    jclass logClass = env->FindClass("android/util/Log");
-    jfieldID linesField = env->GetStaticFieldID(logClass, "lines", "Ljava/util/List;");
-    jobject lines = env->GetStaticObjectField(logClass, linesField);
-    jclass listClass = env->FindClass("java/util/List");
     auto array = static_cast<jobjectArray>(env->CallObjectMethod(
         lines, env->GetMethodID(listClass, "toArray", "()[Ljava/lang/Object;")));
-    EXPECT_EQ(stringsFrom(array),
-              (Lines{"cushion-host: initSdk", "cushion-host: banner shown",
-                     "cushion-host: banner hidden", "cushion-host: interstitial ad",
-                     "cushion-host: ranking", "cushion-host: rating", "cushion-host: more games",
-                     "cushion-host: score 1500 for ranking 2", "cushion-host: banner alignment 4",
-                     "cushion-host: rewarded video watched"}));
+    EXPECT_EQ(
+        stringsFrom(array),
+        (Lines{"cushion-host: initSdk", "cushion-host: banner shown", "cushion-host: banner hidden",
+               "cushion-host: interstitial ad", "cushion-host: ranking", "cushion-host: rating",
+               "cushion-host: more games", "cushion-host: score 1500 for ranking 2",
+               "cushion-host: banner alignment 4", "cushion-host: rewarded video watched"}));
     const Lines shown = toasts();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2], "金币不足/0 on ui");
@@ -412,7 +418,7 @@ TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
     EXPECT_EQ(rewards, 0);
     frame();
     EXPECT_EQ(rewards, 1) << "the stand-in's video reached the bridge through NativeBridge";
-    env->CallVoidMethod(shipped, env->GetMethodID(fakeClass, "finish", "()V"));
+    callOn(shipped, "finish");
     env->DeleteLocalRef(lines);
     env->DeleteLocalRef(listClass);
     env->DeleteLocalRef(logClass);

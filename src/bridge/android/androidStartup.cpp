@@ -21,7 +21,8 @@ bool installHost(JNIEnv* env, jobject activity) {
         return false;
     }
     if (!jni::vm()) {
-        engine::Log::line("android start-up: the binding is not loaded; the game runs without a host");
+        engine::Log::line(
+            "android start-up: the binding is not loaded; the game runs without a host");
         return false;
     }
     engine::Platform::setActivity(std::make_shared<AndroidActivity>(env, activity));

@@ -291,7 +291,7 @@ void Runtime::runInvokes() {
     std::sort(due.begin(), due.end());
     for (const auto& [when, seq] : due) {
         auto it = std::find_if(invocations_.begin(), invocations_.end(),
-                               [seq](const Invocation& i) { return i.seq == seq; });
+                               [wanted = seq](const Invocation& i) { return i.seq == wanted; });
         if (it == invocations_.end()) continue;
         Invocation call = std::move(*it);
         invocations_.erase(it);

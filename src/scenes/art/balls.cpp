@@ -16,8 +16,13 @@ constexpr Rgba kIvory{0.97f, 0.96f, 0.92f, 1.f};
 constexpr Rgba kInk{0.07f, 0.07f, 0.08f, 1.f};
 constexpr Rgba kDotRed{0.82f, 0.1f, 0.1f, 1.f};
 
-/// Half the height of a stripe's band, as a latitude.
+/// Half the height of a stripe's band, as a latitude. The colour-blind set's band is narrower,
+/// so that a stripe shows more white than a solid on any ball turned toward the camera.
 constexpr float kStripeHalfAngle = 0.56f;
+constexpr float kColourBlindStripeHalfAngle = 0.45f;
+/// Half the width of the colour-blind set's dark ring round the number circle (about two
+/// pixels on a ball 30 pixels across).
+constexpr float kRingHalfAngle = 0.06f;
 /// Angular radius of the number circle (half the ball across, as on a real ball, so that the
 /// number reads on a ball 30 pixels across) and of the cue ball's dots.
 constexpr float kNumberCircleAngle = 0.5f;
@@ -46,11 +51,15 @@ float angleBetween(const Vec3& a, const Vec3& b) {
 }
 
 /// The number circle at longitude `centreLon`: blends the circle and the digits into `c`.
-Rgba withNumber(Rgba c, int number, const Vec3& d, float centreLon, float pixelAngle) {
+Rgba withNumber(Rgba c, int number, BallSet set, const Vec3& d, float centreLon, float pixelAngle) {
     const Vec3 centre(std::cos(centreLon), 0.f, std::sin(centreLon));
     const float fromCentre = angleBetween(d, centre);
-    if (fromCentre > kNumberCircleAngle + pixelAngle) return c;
+    const float ring = set == BallSet::colourBlind ? kRingHalfAngle : 0.f;
+    if (fromCentre > kNumberCircleAngle + ring + pixelAngle) return c;
     c = mix(c, kIvory, coverage(fromCentre - kNumberCircleAngle, pixelAngle));
+    // The colour-blind set rings the circle, which keeps it apart from its lightest colours.
+    if (ring > 0)
+        c = mix(c, kInk, coverage(std::abs(fromCentre - kNumberCircleAngle) - ring, pixelAngle));
 
     // Orthographic view of the cap from outside: right is the direction of growing
     // longitude, up is +y, which keeps the digits round and unmirrored on the sphere.
@@ -60,8 +69,8 @@ Rgba withNumber(Rgba c, int number, const Vec3& d, float centreLon, float pixelA
     return mix(c, kInk, coverage(ink, pixelAngle));
 }
 
-Rgba surfaceColour(int number, const Vec3& d, float latitude, float pixelAngle) {
-    const Rgba colour = rgba(ballColor(number));
+Rgba surfaceColour(int number, BallSet set, const Vec3& d, float latitude, float pixelAngle) {
+    const Rgba colour = rgba(ballColor(number, set));
     if (number == 0) {
         Rgba c = kIvory;
         const Vec3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -71,17 +80,49 @@ Rgba surfaceColour(int number, const Vec3& d, float latitude, float pixelAngle) 
     }
     Rgba c = colour;
     if (number >= 9) {
-        const float band = std::abs(latitude) - kStripeHalfAngle;
+        const float halfAngle =
+            set == BallSet::colourBlind ? kColourBlindStripeHalfAngle : kStripeHalfAngle;
+        const float band = std::abs(latitude) - halfAngle;
         c = mix(kIvory, colour, coverage(band, pixelAngle));
     }
-    c = withNumber(c, number, d, 0.f, pixelAngle);
-    return withNumber(c, number, d, kPi, pixelAngle);
+    c = withNumber(c, number, set, d, 0.f, pixelAngle);
+    return withNumber(c, number, set, d, kPi, pixelAngle);
+}
+
+/// Colours that stay apart for deuteranopes and protanopes as well as for everyone else:
+/// simulated for either (in linear light), no two of them, black included, come closer than
+/// 33 in CIELAB, where the standard set's blue and purple come within 10 and its red and
+/// green within 14. The pairs a red-green deficiency merges are kept apart by lightness:
+/// red is a light raspberry over a dark brown 7, green a light turquoise, purple a vivid
+/// violet over a deep navy 2, orange a deep amber under a lemon 1.
+engine::Color colourBlindBallColor(int number) {
+    switch (number) {
+        case 1:
+            return engine::Color::rgb255(255, 244, 42);
+        case 2:
+            return engine::Color::rgb255(21, 59, 139);
+        case 3:
+            return engine::Color::rgb255(230, 69, 96);
+        case 4:
+            return engine::Color::rgb255(110, 13, 231);
+        case 5:
+            return engine::Color::rgb255(216, 122, 0);
+        case 6:
+            return engine::Color::rgb255(61, 204, 192);
+        case 7:
+            return engine::Color::rgb255(85, 45, 5);
+        case 8:
+            return engine::Color::rgb255(20, 20, 24);
+        default:
+            return toColor(kIvory);
+    }
 }
 
 }  // namespace
 
-engine::Color ballColor(int number) {
+engine::Color ballColor(int number, BallSet set) {
     if (number >= 9 && number <= 15) number -= 8;
+    if (set == BallSet::colourBlind) return colourBlindBallColor(number);
     switch (number) {
         case 1:
             return engine::Color::rgb255(250, 196, 24);
@@ -122,7 +163,7 @@ engine::Quat numberTowardViewer(float rollDegrees, float tipDegrees, float tipTo
     return Quat::angleAxis(tipDegrees, tipAxis) * Quat::angleAxis(rollDegrees, {0, 0, 1}) * facing;
 }
 
-std::shared_ptr<engine::Texture> ballTexture(int number) {
+std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set) {
     if (number < 0 || number > 15) number = 0;
     Canvas canvas(kBallTextureWidth, kBallTextureHeight);
     const float pixelAngle = kPi / kBallTextureHeight;
@@ -132,10 +173,11 @@ std::shared_ptr<engine::Texture> ballTexture(int number) {
             const float longitude = 2.f * kPi * (x + 0.5f) / kBallTextureWidth - kPi;
             const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
                          std::cos(latitude) * std::sin(longitude));
-            canvas.at(x, y) = surfaceColour(number, d, latitude, pixelAngle);
+            canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);
         }
     }
-    return canvas.toTexture("ball" + std::to_string(number));
+    const char* prefix = set == BallSet::colourBlind ? "colourBlindBall" : "ball";
+    return canvas.toTexture(prefix + std::to_string(number));
 }
 
 std::shared_ptr<engine::Texture> ballShadow() {

@@ -21,12 +21,19 @@ namespace art {
 inline constexpr int kBallTextureWidth = 512;
 inline constexpr int kBallTextureHeight = 256;
 
+/// The two looks of the balls. `colourBlind` keeps every ball apart for a player who tells
+/// red from green poorly (deuteranopes, protanopes): its colours differ in lightness and in
+/// blue against yellow, the two things such a player still sees; each stripe band has dark
+/// edges and each number circle a dark ring, so that stripes and numbers read on the
+/// lightest colours too. The cue ball is the same in both.
+enum class BallSet { standard, colourBlind };
+
 /// Surface picture of ball `number`: 0 the cue ball, 1 to 8 solids, 9 to 15 stripes.
 /// Numbers outside 0 to 15 give the cue ball.
-std::shared_ptr<engine::Texture> ballTexture(int number);
+std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set = BallSet::standard);
 
 /// The ball's main colour (white for the cue ball; 9 to 15 repeat 1 to 7).
-engine::Color ballColor(int number);
+engine::Color ballColor(int number, BallSet set = BallSet::standard);
 
 /// The ball's colour lightened, hue kept, until it stands out on every cloth: the colour of
 /// the path line of a struck ball (a relative luminance of at least 0.8, 3:1 against the

@@ -84,13 +84,21 @@ public class FakeActivity extends Activity {
     private volatile boolean flooding;
     private Thread flood;
 
-    /** Sends "SdkCallPauseGame" from a Java thread without pause until stopFlood. */
-    public void startFlood() {
+    /**
+     * Sends "SdkCallPauseGame" from a Java thread without pause until stopFlood; returns once
+     * the first message went out.
+     */
+    public void startFlood() throws InterruptedException {
         flooding = true;
+        final CountDownLatch started = new CountDownLatch(1);
         flood = new Thread(() -> {
-            while (flooding) NativeBridge.sendMessage("Sdk", "SdkCallPauseGame");
+            while (flooding) {
+                NativeBridge.sendMessage("Sdk", "SdkCallPauseGame");
+                started.countDown();
+            }
         }, "flood");
         flood.start();
+        started.await();
     }
 
     public void stopFlood() throws InterruptedException {
