@@ -40,8 +40,6 @@ using testing_support::Harness;
 
 namespace {
 
-constexpr float kFrame = Harness::kFrame;
-
 struct ScreenSize {
     int w, h;
 };
