@@ -26,8 +26,8 @@
 #include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GlobalGameHandler.h"
+#include "scenes/TableObjects.h"
 #include "scenes/Tables.h"
-#include "scenes/art/table.h"
 #include "screen/GameControllerScript.h"
 #include "screen/tutorialAn.h"
 
@@ -165,14 +165,9 @@ Rect tableRect() {
     const TableLayout layout = PlayerPrefs::GetInt("firsttime") == 0
                                    ? loadTutorialTable()
                                    : loadTable(GlobalGameHandler::TableNumber);
-    art::TableLook look;
-    look.playW = layout.width();
-    look.playH = layout.height();
-    look.ballRadius = kBallRadius;
-    const Vec2 half = art::tableGeometry(look).outerHalf;
-    const Vec2 c = layout.centre();
-    const Vec3 lo = Camera::main()->WorldToScreenPoint({c.x - half.x, c.y - half.y, 0});
-    const Vec3 hi = Camera::main()->WorldToScreenPoint({c.x + half.x, c.y + half.y, 0});
+    const TableOutline wood = tableOutline(layout);
+    const Vec3 lo = Camera::main()->WorldToScreenPoint({wood.left, wood.bottom, 0});
+    const Vec3 hi = Camera::main()->WorldToScreenPoint({wood.right, wood.top, 0});
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
