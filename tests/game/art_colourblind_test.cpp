@@ -39,34 +39,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kObjectBalls = 15;
 
-class ArtColourBlind : public ::testing::Test {
+class ArtColourBlind : public SavedStoreTest {
 protected:
-    void SetUp() override {
-        std::string dir = testing::TempDir() + "colourblind-XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        folder = dir;
-        config.prefsPath = (folder / "progress.prefs").string();
-        config.screenWidth = 1280;
-        config.screenHeight = 720;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     /// Writes "colourblind" to the store before the game starts on it.
     void seed(int colourBlind) {
         Runtime seeding(config);
         PlayerPrefs::SetInt("colourblind", colourBlind);
-    }
-
-    /// A new launch of the game on the same store, past the first-run game, in its menu.
-    std::unique_ptr<Harness> launch() {
-        auto h = std::make_unique<Harness>(config);
-        resetRunState();
-        registerGameIn("default");
-        PlayerPrefs::SetInt("firsttime", 1);
-        PlayerPrefs::SetInt("Levels", 1);
-        h->loadScene("Menu");
-        h->step();
-        return h;
     }
 
     /// Level 1 as a player opens it from the level map.
@@ -76,19 +54,7 @@ protected:
         ASSERT_TRUE(h.runUntil([] { return SceneManager::activeScene() == "GameScene"; }, 5.f));
         h.runFor(0.6f);
     }
-
-    std::filesystem::path folder;
-    Runtime::Config config;
 };
-
-/// Whether a choice of the settings shows as the one in force.
-bool shownChosen(const std::string& name) {
-    Button* face = menuWidgets::clickable(find(name));
-    const auto* image = face ? face->gameObject().GetComponent<Image>() : nullptr;
-    const Color orange = menuWidgets::colors::orange;
-    return image && image->color.r == orange.r && image->color.g == orange.g &&
-           image->color.b == orange.b;
-}
 
 struct ChoiceCase {
     const char* name;

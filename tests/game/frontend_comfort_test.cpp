@@ -31,42 +31,7 @@ struct ScreenSize {
     int w, h;
 };
 
-class FrontendComfort : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string dir = testing::TempDir() + "comfort-XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        folder = dir;
-        config.prefsPath = (folder / "progress.prefs").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    /// A new launch of the game on the same store, past the first-run game, in its menu.
-    std::unique_ptr<Harness> launch(ScreenSize size = {1280, 720}) {
-        config.screenWidth = size.w;
-        config.screenHeight = size.h;
-        auto h = std::make_unique<Harness>(config);
-        resetRunState();
-        registerGameIn("default");
-        PlayerPrefs::SetInt("firsttime", 1);
-        PlayerPrefs::SetInt("Levels", 1);
-        h->loadScene("Menu");
-        h->step();
-        return h;
-    }
-
-    std::filesystem::path folder;
-    Runtime::Config config;
-};
-
-/// Whether a choice of the settings shows as the one in force.
-bool shownChosen(const std::string& name) {
-    Button* face = menuWidgets::clickable(find(name));
-    const auto* image = face ? face->gameObject().GetComponent<Image>() : nullptr;
-    const Color orange = menuWidgets::colors::orange;
-    return image && image->color.r == orange.r && image->color.g == orange.g &&
-           image->color.b == orange.b;
-}
+using FrontendComfort = SavedStoreTest;
 
 TEST_F(FrontendComfort, TheLeftHandedChoiceIsSavedAndOutlivesTheRun) {
     {
@@ -116,7 +81,7 @@ TEST_P(FrontendComfortPlay, ThePowerBarAndTheSpinBallWorkOnThePlayersSides) {
         Runtime seed(config);
         PlayerPrefs::SetInt("lefthanded", leftHanded ? 1 : 0);
     }
-    auto h = launch(size);
+    auto h = launch(size.w, size.h);
     playLevelOne(*h);
     ASSERT_EQ(GlobalGameHandler::TableNumber, 1);
 

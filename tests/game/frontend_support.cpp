@@ -1,16 +1,19 @@
 #include "game/frontend_support.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <stdexcept>
 
 #include "engine/audio/Audio.h"
+#include "engine/prefs/PrefsStore.h"
 #include "frontend/InitMenuScript.h"
 #include "frontend/QuitGame.h"
 #include "localization/Languages.h"
 #include "localization/Localization.h"
 #include "match/GlobalGameHandler.h"
 #include "scenes/GameSetup.h"
+#include "scenes/menuWidgets.h"
 
 using namespace engine;
 
@@ -68,6 +71,36 @@ std::string textOf(GameObject& parent, const std::string& name) {
     auto* text = find(parent, name).GetComponent<Text>();
     EXPECT_NE(text, nullptr) << name << " is not a label";
     return text ? text->text : "";
+}
+
+bool shownChosen(const std::string& name) {
+    Button* face = menuWidgets::clickable(find(name));
+    const auto* image = face ? face->gameObject().GetComponent<Image>() : nullptr;
+    const Color orange = menuWidgets::colors::orange;
+    return image && image->color.r == orange.r && image->color.g == orange.g &&
+           image->color.b == orange.b;
+}
+
+void SavedStoreTest::SetUp() {
+    std::string dir = testing::TempDir() + "saved-store-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    folder = dir;
+    config.prefsPath = (folder / "progress.prefs").string();
+}
+
+void SavedStoreTest::TearDown() { std::filesystem::remove_all(folder); }
+
+std::unique_ptr<testing_support::Harness> SavedStoreTest::launch(int width, int height) {
+    config.screenWidth = width;
+    config.screenHeight = height;
+    auto h = std::make_unique<testing_support::Harness>(config);
+    resetRunState();
+    registerGameIn("default");
+    PlayerPrefs::SetInt("firsttime", 1);
+    PlayerPrefs::SetInt("Levels", 1);
+    h->loadScene("Menu");
+    h->step();
+    return h;
 }
 
 }  // namespace frontend_support

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/app/LaunchOptions.h"
@@ -29,5 +33,23 @@ void click(testing_support::Harness& h, const std::string& name);
 
 /// The text of the active label named `name` under `parent`.
 std::string textOf(engine::GameObject& parent, const std::string& name);
+
+/// Whether a choice of the settings (a button of a choice row) shows as the one in force.
+bool shownChosen(const std::string& name);
+
+/// A store file in a folder of its own, and launches of the game on it, as a player quits
+/// and comes back: each launch is a new runtime on the same file.
+class SavedStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// A launch past the first-run game with level 1 open, in its menu, on a `width` x
+    /// `height` screen.
+    std::unique_ptr<testing_support::Harness> launch(int width = 1280, int height = 720);
+
+    std::filesystem::path folder;
+    engine::Runtime::Config config;
+};
 
 }  // namespace frontend_support

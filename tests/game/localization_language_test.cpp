@@ -164,9 +164,11 @@ TEST_F(LocalizationLanguage, BothTablesHoldTheSameKeysAndEveryKeyOfTheScenes) {
     frontend_support::registerGameIn("default");
     for (const char* scene : {"Loading", "Menu", "GameScene"}) {
         h.loadScene(scene);
-        for (const auto& o : h.rt().objects())
-            if (auto* localize = o->GetComponent<Localize>())
+        for (const auto& o : h.rt().objects()) {
+            if (auto* localize = o->GetComponent<Localize>()) {
                 EXPECT_TRUE(english.count(localize->Key)) << scene << ": " << localize->Key;
+            }
+        }
     }
 }
 
