@@ -24,10 +24,6 @@ constexpr const char* kSelected = "Selected";
 
 constexpr int kMenuTable = 2;
 
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 }  // namespace
 
 InitMenuScript::InitMenuScript() {
@@ -117,12 +113,8 @@ Coroutine InitMenuScript::loadingSequence() {
 }
 
 bool InitMenuScript::goBack() {
-    const auto shown = [](const Ref<GameObject>& panel) {
-        GameObject* g = panel.get();
-        return g && g->activeSelf();
-    };
     for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-        if (shown(*window)) {
+        if (activeSelf(*window)) {
             setActive(*window, false);
             return true;
         }
@@ -130,13 +122,13 @@ bool InitMenuScript::goBack() {
         OnMoreGameOn();
         return true;
     }
-    if (shown(LevelSelectionPanel) || shown(cueShopPanel)) {
+    if (activeSelf(LevelSelectionPanel) || activeSelf(cueShopPanel)) {
         setActive(cueShopPanel, false);
         OnBackButtonPres();
         return true;
     }
     // Once a level is chosen only the loading panel shows: the press has nothing to leave.
-    return !shown(MenuPanel);
+    return !activeSelf(MenuPanel);
 }
 
 void InitMenuScript::OnLockedLevel() {

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
-#include "progress/SavedProgress.h"
 #include "match/GlobalGameHandler.h"
+#include "progress/SavedProgress.h"
 
 using namespace engine;
 

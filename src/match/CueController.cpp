@@ -26,10 +26,6 @@ constexpr float kGhostSlack = 1e-4f;
 
 Vec3 atLineDepth(const Vec3& p) { return {p.x, p.y, kLineDepth}; }
 
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* g = object.get()) g->SetActive(active);
-}
-
 void setVisible(const Ref<LineRenderer>& line, bool visible) {
     if (LineRenderer* l = line.get()) l->setEnabled(visible);
 }

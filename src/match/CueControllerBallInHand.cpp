@@ -4,13 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderers.h"
-#include "progress/SavedProgress.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/LockZPosition.h"
 #include "match/TimeBody.h"
 #include "match/placementLimits.h"
+#include "progress/SavedProgress.h"
 #include "screen/GameControllerScript.h"
 
 using namespace engine;

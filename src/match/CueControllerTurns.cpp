@@ -23,10 +23,6 @@ void play(const Ref<Animator>& animator, const char* state) {
     if (Animator* a = animator.get()) a->Play(state);
 }
 
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* g = object.get()) g->SetActive(active);
-}
-
 /// Moves `object` to the x and y of `target`, keeping its own z.
 void moveOnto(GameObject& object, const GameObject& target) {
     const Vec3 to = target.transform().position();

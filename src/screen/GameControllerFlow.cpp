@@ -28,10 +28,6 @@ void play(const Ref<Animator>& animator, const char* state) {
     if (Animator* a = animator.get()) a->Play(state);
 }
 
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* g = object.get()) g->SetActive(active);
-}
-
 }  // namespace
 
 GameControllerScript::GameControllerScript() {
@@ -206,11 +202,7 @@ void GameControllerScript::OnHomeBtnClick() {
 void GameControllerScript::OnCustomAdLink() { Platform::openURL(customAdUrl); }
 
 void GameControllerScript::pauseInBackground() {
-    const auto shown = [](const Ref<GameObject>& panel) {
-        GameObject* g = panel.get();
-        return g && g->activeSelf();
-    };
-    if (levelDecided_ || shown(LevelPausePanel)) return;
+    if (levelDecided_ || activeSelf(LevelPausePanel)) return;
     // Pausing mid-shot would let a resume hand the cue over while the balls still roll.
     if (GlobalGameHandler::isShoot) {
         pauseAfterShot_ = true;
@@ -223,15 +215,11 @@ void GameControllerScript::pauseInBackground() {
 }
 
 bool GameControllerScript::goBack() {
-    const auto shown = [](const Ref<GameObject>& panel) {
-        GameObject* g = panel.get();
-        return g && g->activeSelf();
-    };
-    if (shown(CustomAdPanel)) {
+    if (activeSelf(CustomAdPanel)) {
         setActive(CustomAdPanel, false);
-    } else if (shown(levelfailtxt) || shown(levelComptext)) {
+    } else if (activeSelf(levelfailtxt) || activeSelf(levelComptext)) {
         OnHomeBtnClick();
-    } else if (shown(LevelPausePanel)) {
+    } else if (activeSelf(LevelPausePanel)) {
         OnResumeBtnClic();
     } else if (!GlobalGameHandler::isShoot && !GlobalGameHandler::levelfail) {
         // While a shot runs the pause button is out of sight and the controls come back by

@@ -15,14 +15,6 @@
 
 using namespace engine;
 
-namespace {
-
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* g = object.get()) g->SetActive(active);
-}
-
-}  // namespace
-
 void GameControllerScript::Awake() {
     setActive(ballHide, false);
     setActive(tutorialtable, false);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "progress/SavedProgress.h"
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
+#include "progress/SavedProgress.h"
 
 using namespace engine;
 

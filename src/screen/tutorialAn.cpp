@@ -6,14 +6,6 @@
 
 using namespace engine;
 
-namespace {
-
-void setActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* g = object.get()) g->SetActive(active);
-}
-
-}  // namespace
-
 void tutorialAn::Start() {
     GlobalGameHandler::tutoral_anim = 0;
     setActive(tutorial1, true);

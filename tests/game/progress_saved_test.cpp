@@ -7,8 +7,8 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/GameObject.h"
 #include "frontend/ClearDorrin.h"
-#include "progress/SavedProgress.h"
 #include "helpers/Harness.h"
+#include "progress/SavedProgress.h"
 
 using engine::PlayerPrefs;
 using testing_support::Harness;

@@ -166,4 +166,13 @@ bool Component::callMethod(const std::string& name) {
     return true;
 }
 
+void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* g = object.get()) g->SetActive(active);
+}
+
+bool activeSelf(const Ref<GameObject>& object) {
+    const GameObject* g = object.get();
+    return g && g->activeSelf();
+}
+
 }  // namespace engine

@@ -100,4 +100,9 @@ private:
     bool persistent_ = false;
 };
 
+/// Shows or hides the object `object` names; nothing when it is gone.
+void setActive(const Ref<GameObject>& object, bool active);
+/// Whether the object `object` names is set active itself; false when it is gone.
+bool activeSelf(const Ref<GameObject>& object);
+
 }  // namespace engine
