@@ -397,17 +397,6 @@ Animator& buildBallTube(const Assets& assets, const TableLayout& table) {
     return animator;
 }
 
-/// The spin ball (its icon and the large ball it opens) and the fine-aim strip, built for the
-/// right hand, moved to the left-hand side.
-void moveSpinAndFineAimForLeftHand() {
-    for (const char* name : {"CueSpinIcon", "cueSpinBallBig", "FineAimStrip"})
-        if (GameObject* control = GameObject::Find(name)) {
-            Vec3 at = control->transform().localPosition;
-            at.x = forHand(at.x, true);
-            control->transform().localPosition = at;
-        }
-}
-
 void buildCamera(bool leftHanded) {
     const Vec2 centre{forHand(kViewCentre.x, leftHanded), kViewCentre.y};
     GameObject& cam = object("Main Camera", nullptr, {centre.x, centre.y, kCameraDepth});
@@ -537,8 +526,7 @@ void buildGameScene() {
     spawner.texturesArray.assign(balls.begin() + 1, balls.end());
 
     buildGameHud(controller, leftHanded);
-    buildShotAids(controller, spawner);
-    if (leftHanded) moveSpinAndFineAimForLeftHand();
+    buildShotAids(controller, spawner, [=](float x) { return forHand(x, leftHanded); });
 }
 
 }  // namespace

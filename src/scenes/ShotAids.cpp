@@ -164,10 +164,15 @@ struct SpinSelector {
     GameObject* dot;
 };
 
-SpinSelector buildSpinSelector(CueController* cue) {
+/// `at` for the right hand, moved where the player's layout puts it.
+Vec3 placed(Vec3 at, const std::function<float(float)>& placeX) {
+    return {placeX(at.x), at.y, at.z};
+}
+
+SpinSelector buildSpinSelector(CueController* cue, const std::function<float(float)>& placeX) {
     const Pictures& p = Pictures::get();
 
-    GameObject& big = object("cueSpinBallBig", nullptr, kBigBallAt);
+    GameObject& big = object("cueSpinBallBig", nullptr, placed(kBigBallAt, placeX));
     big.setLayer(kControlsLayer);
     sprite(big, p.spinBall, {2 * kBigBallRadius, 2 * kBigBallRadius}, "Controls", 101);
     auto& ballShape = big.AddComponent<SphereCollider>();
@@ -197,7 +202,7 @@ SpinSelector buildSpinSelector(CueController* cue) {
                                               alpha("SpinMarker", 1, 0)}));
     animator.setDefaultState("CueSpinHidden");
 
-    GameObject& icon = object("CueSpinIcon", nullptr, kSpinIconAt);
+    GameObject& icon = object("CueSpinIcon", nullptr, placed(kSpinIconAt, placeX));
     icon.setLayer(kControlsLayer);
     GameObject& dot = spinIcon(icon, kSpinIconScale, "Controls", 4);
     auto& iconShape = icon.AddComponent<SphereCollider>();
@@ -257,9 +262,9 @@ void buildSpinReminder(CueController* cue, GameObject& iconDot) {
 
 // Aiming aids ------------------------------------------------------------------------
 
-void buildFineAimStrip() {
+void buildFineAimStrip(const std::function<float(float)>& placeX) {
     const Pictures& p = Pictures::get();
-    GameObject& strip = object("FineAimStrip", nullptr, kStripAt);
+    GameObject& strip = object("FineAimStrip", nullptr, placed(kStripAt, placeX));
     strip.setLayer(kControlsLayer);
     sprite(strip, p.channel, {kStripSize.x + 0.16f, kStripSize.y + 0.16f}, "Controls", 0);
     GameObject& wheel = object("Wheel", &strip, {0, 0, -0.01f});
@@ -290,7 +295,8 @@ void buildGhostRing(GameControllerScript& controller) {
 
 }  // namespace
 
-void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack) {
+void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack,
+                   const std::function<float(float)>& placeX) {
     addTableCentres(controller);
     if (GameObject* white = controller.White_Ball.get()) addBallAids(*white);
     if (Prefab plain = rack.ballTemplate)
@@ -302,8 +308,8 @@ void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack) {
 
     GameObject* white = controller.cueController.get();
     CueController* cue = white ? white->GetComponent<CueController>() : nullptr;
-    const SpinSelector selector = buildSpinSelector(cue);
+    const SpinSelector selector = buildSpinSelector(cue, placeX);
     buildSpinReminder(cue, *selector.dot);
-    buildFineAimStrip();
+    buildFineAimStrip(placeX);
     buildGhostRing(controller);
 }

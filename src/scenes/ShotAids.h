@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class GameControllerScript;
 class SpawnBallsScript;
 
@@ -9,5 +11,7 @@ class SpawnBallsScript;
 /// "cueSpinBallBig" over its darkened backdrop) wired to the cue controller, the fine-aim
 /// strip beside the table and the spin shown by the cue (each table masks the cue beyond
 /// its own rails). Every table gets a "Table" marker at its centre, so that the table in
-/// play has one.
-void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack);
+/// play has one. The spin ball and the strip are laid out for the right hand; `placeX` gives
+/// the x where a control laid out at x stands in the player's layout.
+void buildShotAids(GameControllerScript& controller, SpawnBallsScript& rack,
+                   const std::function<float(float)>& placeX);
