@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/sdl/OffscreenRenderer.h"
@@ -323,6 +324,8 @@ TEST_P(ArtColourBlindSight, TheColourBlindSetLeavesFewerLookAlikes) {
     const Deficiency& kind = GetParam();
     std::vector<std::string> confused[2];
     for (int colourBlind : {0, 1}) {
+        // Both sets on the same rack, lying the same way whichever tests ran before.
+        Random::seed(1225);
         seed(colourBlind);
         auto h = launch();
         playLevelOne(*h);

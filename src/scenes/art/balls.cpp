@@ -95,54 +95,26 @@ Rgba surfaceColour(int number, BallSet set, const Vec3& d, float latitude, float
 /// green within 14. The pairs a red-green deficiency merges are kept apart by lightness:
 /// red is a light raspberry over a dark brown 7, green a light turquoise, purple a vivid
 /// violet over a deep navy 2, orange a deep amber under a lemon 1.
-engine::Color colourBlindBallColor(int number) {
-    switch (number) {
-        case 1:
-            return engine::Color::rgb255(255, 244, 42);
-        case 2:
-            return engine::Color::rgb255(21, 59, 139);
-        case 3:
-            return engine::Color::rgb255(230, 69, 96);
-        case 4:
-            return engine::Color::rgb255(110, 13, 231);
-        case 5:
-            return engine::Color::rgb255(216, 122, 0);
-        case 6:
-            return engine::Color::rgb255(61, 204, 192);
-        case 7:
-            return engine::Color::rgb255(85, 45, 5);
-        case 8:
-            return engine::Color::rgb255(20, 20, 24);
-        default:
-            return toColor(kIvory);
-    }
-}
+constexpr engine::Color kColourBlindColours[] = {
+    engine::Color::rgb255(255, 244, 42), engine::Color::rgb255(21, 59, 139),
+    engine::Color::rgb255(230, 69, 96),  engine::Color::rgb255(110, 13, 231),
+    engine::Color::rgb255(216, 122, 0),  engine::Color::rgb255(61, 204, 192),
+    engine::Color::rgb255(85, 45, 5),    engine::Color::rgb255(20, 20, 24)};
+
+/// The standard set: 1 yellow, 2 blue, 3 red, 4 purple, 5 orange, 6 green, 7 maroon, 8 black.
+constexpr engine::Color kStandardColours[] = {
+    engine::Color::rgb255(250, 196, 24), engine::Color::rgb255(22, 62, 178),
+    engine::Color::rgb255(214, 32, 30),  engine::Color::rgb255(96, 38, 150),
+    engine::Color::rgb255(246, 116, 20), engine::Color::rgb255(14, 128, 66),
+    engine::Color::rgb255(128, 26, 28),  engine::Color::rgb255(20, 20, 24)};
 
 }  // namespace
 
 engine::Color ballColor(int number, BallSet set) {
+    // A stripe wears the colour of the solid eight below it; the cue ball is ivory.
     if (number >= 9 && number <= 15) number -= 8;
-    if (set == BallSet::colourBlind) return colourBlindBallColor(number);
-    switch (number) {
-        case 1:
-            return engine::Color::rgb255(250, 196, 24);
-        case 2:
-            return engine::Color::rgb255(22, 62, 178);
-        case 3:
-            return engine::Color::rgb255(214, 32, 30);
-        case 4:
-            return engine::Color::rgb255(96, 38, 150);
-        case 5:
-            return engine::Color::rgb255(246, 116, 20);
-        case 6:
-            return engine::Color::rgb255(14, 128, 66);
-        case 7:
-            return engine::Color::rgb255(128, 26, 28);
-        case 8:
-            return engine::Color::rgb255(20, 20, 24);
-        default:
-            return toColor(kIvory);
-    }
+    if (number < 1 || number > 8) return toColor(kIvory);
+    return (set == BallSet::colourBlind ? kColourBlindColours : kStandardColours)[number - 1];
 }
 
 engine::Color pathLineColor(int number) {
