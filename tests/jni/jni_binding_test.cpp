@@ -7,6 +7,7 @@
 #include <jni.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -361,7 +362,14 @@ TEST_F(JniBinding, MessagesFromAJavaThreadMeetRunsStartingAndEnding) {
         activity.reset();
         nextRun();
         GameSdkQuarn::instance();
-        for (int f = 0; f < 200 && log.count("SDK 调用暂停游戏!!!!!") == 0; ++f) frame();
+        // Frames take microseconds: on a loaded machine the flood thread may not be scheduled
+        // within a fixed number of them, so each run waits up to a wall-clock bound instead.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (log.count("SDK 调用暂停游戏!!!!!") == 0 &&
+               std::chrono::steady_clock::now() < giveUp) {
+            frame();
+            std::this_thread::yield();
+        }
         if (log.count("SDK 调用暂停游戏!!!!!") > 0) ++runsReached;
         log.clear();
     }
