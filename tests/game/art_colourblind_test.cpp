@@ -196,7 +196,7 @@ float median(std::vector<float> v) {
     return v[v.size() / 2];
 }
 
-/// Pixels this dark are the ink of the number and its ring, not the ball's colour.
+/// Pixels this dark are the ink of the number, not the ball's colour.
 constexpr float kInkLightness = 12.f;
 
 /// The median colour of a ball's coloured pixels, its ink left out unless the ball is as
@@ -217,7 +217,7 @@ Lab bodyColour(const std::vector<Lab>& pixels) {
 }
 
 /// One rendered ball as a dichromat sees it: the median colour of its coloured part (the
-/// body or band, not the thin ink of its number and lines), and how
+/// body or band, not the thin ink of its number), and how
 /// much of it is the ivory of the cue ball (the stripe's caps and the number circle).
 struct Seen {
     int number;
@@ -320,7 +320,7 @@ std::string joined(const std::vector<std::string>& items) {
 class ArtColourBlindSight : public ArtColourBlind,
                             public ::testing::WithParamInterface<Deficiency> {};
 
-TEST_P(ArtColourBlindSight, TheColourBlindSetLeavesFewerLookAlikes) {
+TEST_P(ArtColourBlindSight, TheColourBlindSetLeavesNoLookAlikes) {
     const Deficiency& kind = GetParam();
     std::vector<std::string> confused[2];
     for (int colourBlind : {0, 1}) {
@@ -341,9 +341,8 @@ TEST_P(ArtColourBlindSight, TheColourBlindSetLeavesFewerLookAlikes) {
                 kind.name, confused[0].size(), joined(confused[0]).c_str(), confused[1].size(),
                 joined(confused[1]).c_str());
     EXPECT_FALSE(confused[0].empty()) << "the simulation finds the standard set's look-alikes";
-    // Not yet every pair: some stripes of the colour-blind set still read alike (see the
-    // printed list); the set must at least leave fewer look-alikes than the standard one.
-    EXPECT_LT(confused[1].size(), confused[0].size()) << joined(confused[1]);
+    EXPECT_TRUE(confused[1].empty())
+        << "the colour-blind set's look-alikes: " << joined(confused[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(RedGreen, ArtColourBlindSight,

@@ -20,9 +20,6 @@ constexpr Rgba kDotRed{0.82f, 0.1f, 0.1f, 1.f};
 /// so that a stripe shows more white than a solid on any ball turned toward the camera.
 constexpr float kStripeHalfAngle = 0.56f;
 constexpr float kColourBlindStripeHalfAngle = 0.45f;
-/// Half the width of the colour-blind set's dark ring round the number circle (about two
-/// pixels on a ball 30 pixels across).
-constexpr float kRingHalfAngle = 0.06f;
 /// Angular radius of the number circle (half the ball across, as on a real ball, so that the
 /// number reads on a ball 30 pixels across) and of the cue ball's dots.
 constexpr float kNumberCircleAngle = 0.5f;
@@ -51,15 +48,16 @@ float angleBetween(const Vec3& a, const Vec3& b) {
 }
 
 /// The number circle at longitude `centreLon`: blends the circle and the digits into `c`.
-Rgba withNumber(Rgba c, int number, BallSet set, const Vec3& d, float centreLon, float pixelAngle) {
+Rgba withNumber(Rgba c, int number, const Vec3& d, float centreLon, float pixelAngle) {
     const Vec3 centre(std::cos(centreLon), 0.f, std::sin(centreLon));
+    const float reach = kNumberCircleAngle + pixelAngle;
+    // Most of the ball lies well away from the circle: as cos a >= 1 - a^2 / 2, a dot product
+    // below that bound (a little past the reach) is surely farther, without an arc cosine.
+    const float past = reach + 0.01f;
+    if (engine::dot(d, centre) < 1.f - past * past / 2.f) return c;
     const float fromCentre = angleBetween(d, centre);
-    const float ring = set == BallSet::colourBlind ? kRingHalfAngle : 0.f;
-    if (fromCentre > kNumberCircleAngle + ring + pixelAngle) return c;
+    if (fromCentre > reach) return c;
     c = mix(c, kIvory, coverage(fromCentre - kNumberCircleAngle, pixelAngle));
-    // The colour-blind set rings the circle, which keeps it apart from its lightest colours.
-    if (ring > 0)
-        c = mix(c, kInk, coverage(std::abs(fromCentre - kNumberCircleAngle) - ring, pixelAngle));
 
     // Orthographic view of the cap from outside: right is the direction of growing
     // longitude, up is +y, which keeps the digits round and unmirrored on the sphere.
@@ -85,20 +83,19 @@ Rgba surfaceColour(int number, BallSet set, const Vec3& d, float latitude, float
         const float band = std::abs(latitude) - halfAngle;
         c = mix(kIvory, colour, coverage(band, pixelAngle));
     }
-    c = withNumber(c, number, set, d, 0.f, pixelAngle);
-    return withNumber(c, number, set, d, kPi, pixelAngle);
+    c = withNumber(c, number, d, 0.f, pixelAngle);
+    return withNumber(c, number, d, kPi, pixelAngle);
 }
 
-/// Colours that stay apart for deuteranopes and protanopes as well as for everyone else:
-/// simulated for either (in linear light), no two of them, black included, come closer than
-/// 33 in CIELAB, where the standard set's blue and purple come within 10 and its red and
-/// green within 14. The pairs a red-green deficiency merges are kept apart by lightness:
-/// red is a light raspberry over a dark brown 7, green a light turquoise, purple a vivid
-/// violet over a deep navy 2, orange a deep amber under a lemon 1.
+/// Colours that stay apart for deuteranopes and protanopes as well as for everyone else. Such
+/// a player keeps lightness and blue against yellow, so the seven colours are spread over
+/// those two: on the yellow side a lemon 1, a deep amber 5, a coral 3 between them and a dark
+/// brown 7; on the blue side a light cerulean 6, a vivid violet 4 and a deep navy 2; none of
+/// them a grey, which would pass for the 8's sheen or for the white of a stripe.
 constexpr engine::Color kColourBlindColours[] = {
     engine::Color::rgb255(255, 244, 42), engine::Color::rgb255(21, 59, 139),
-    engine::Color::rgb255(230, 69, 96),  engine::Color::rgb255(110, 13, 231),
-    engine::Color::rgb255(216, 122, 0),  engine::Color::rgb255(61, 204, 192),
+    engine::Color::rgb255(250, 120, 95), engine::Color::rgb255(110, 13, 231),
+    engine::Color::rgb255(205, 108, 0),  engine::Color::rgb255(20, 175, 225),
     engine::Color::rgb255(85, 45, 5),    engine::Color::rgb255(20, 20, 24)};
 
 /// The standard set: 1 yellow, 2 blue, 3 red, 4 purple, 5 orange, 6 green, 7 maroon, 8 black.
@@ -139,15 +136,17 @@ std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set) {
     if (number < 0 || number > 15) number = 0;
     Canvas canvas(kBallTextureWidth, kBallTextureHeight);
     const float pixelAngle = kPi / kBallTextureHeight;
-    for (int y = 0; y < kBallTextureHeight; ++y) {
-        const float latitude = kPi / 2.f - kPi * (y + 0.5f) / kBallTextureHeight;
-        for (int x = 0; x < kBallTextureWidth; ++x) {
-            const float longitude = 2.f * kPi * (x + 0.5f) / kBallTextureWidth - kPi;
-            const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
-                         std::cos(latitude) * std::sin(longitude));
-            canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);
+    engine::inBands(0, kBallTextureHeight, kBallTextureWidth, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const float latitude = kPi / 2.f - kPi * (y + 0.5f) / kBallTextureHeight;
+            for (int x = 0; x < kBallTextureWidth; ++x) {
+                const float longitude = 2.f * kPi * (x + 0.5f) / kBallTextureWidth - kPi;
+                const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
+                             std::cos(latitude) * std::sin(longitude));
+                canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);
+            }
         }
-    }
+    });
     const char* prefix = set == BallSet::colourBlind ? "colourBlindBall" : "ball";
     return canvas.toTexture(prefix + std::to_string(number));
 }

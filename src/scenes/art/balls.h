@@ -23,9 +23,9 @@ inline constexpr int kBallTextureHeight = 256;
 
 /// The two looks of the balls. `colourBlind` keeps every ball apart for a player who tells
 /// red from green poorly (deuteranopes, protanopes): its colours differ in lightness and in
-/// blue against yellow, the two things such a player still sees; each stripe band has dark
-/// edges and each number circle a dark ring, so that stripes and numbers read on the
-/// lightest colours too. The cue ball is the same in both.
+/// blue against yellow, the two things such a player still sees, and its stripes wear a
+/// narrower band, so that a stripe shows more white than a solid however it lies. The cue
+/// ball is the same in both.
 enum class BallSet { standard, colourBlind };
 
 /// Surface picture of ball `number`: 0 the cue ball, 1 to 8 solids, 9 to 15 stripes.
