@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/Stanza.h"
+
+namespace online {
+
+/// Invitations to a match between two friends, as direct messages in a namespace of the
+/// game's. The inviter's side decides: an answer "accept" that reaches it in time is
+/// confirmed back, and only then do both sides count the match as agreed; one that comes
+/// late is answered "expired". Either side lets an invitation go after `expiry` seconds of
+/// its own clock. The clock is the caller's (`now`), so tests need not wait.
+class Invitations {
+public:
+    static constexpr const char* kNamespace = "urn:cushion:invite:0";
+    static constexpr double kExpirySeconds = 30;
+
+    enum class Outcome { accepted, declined, expired };
+    struct Invitation {
+        std::string id;
+        std::string peer;  ///< bare address of the other player
+        bool outgoing = false;
+        bool answered = false;  ///< accepted here, waiting for the inviter's confirmation
+        double expiresAt = 0;
+    };
+    struct Answer {
+        std::string id;
+        std::string peer;
+        bool outgoing = false;
+        Outcome outcome = Outcome::expired;
+    };
+    using Send = std::function<void(Stanza)>;
+
+    explicit Invitations(Send send, double expiry = kExpirySeconds);
+
+    /// Invites `friendJid`; returns the invitation's id.
+    std::string invite(const std::string& friendJid, double now);
+    /// Answers an invitation received; an unknown id is logged and ignored.
+    void accept(const std::string& id);
+    void decline(const std::string& id);
+    /// Takes an invitation message; false when the stanza is not one.
+    bool handle(const Stanza& stanza, double now);
+    /// Lets go of the invitations whose time is up.
+    void expire(double now);
+    /// Everything open (neither agreed, declined nor expired), oldest first.
+    const std::vector<Invitation>& pending() const { return pending_; }
+    /// How the invitations ended, oldest first, since the last call.
+    std::vector<Answer> takeAnswers();
+    /// Called once for each match agreed, on both sides; the match itself starts from here.
+    std::function<void(const Answer&)> onAgreed;
+    int revision() const { return revision_; }
+
+private:
+    Send send_;
+    double expiry_;
+    std::vector<Invitation> pending_;
+    std::vector<Answer> answers_;
+    long count_ = 0;
+    int revision_ = 0;
+
+    Invitation* find(const std::string& id, const std::string& peer);
+    void reply(const std::string& peer, const char* what, const std::string& id);
+    void finish(const std::string& id, Outcome outcome);
+};
+
+}  // namespace online

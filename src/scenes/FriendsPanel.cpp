@@ -1,0 +1,211 @@
+#include "scenes/FriendsPanel.h"
+
+#include <algorithm>
+
+#include "engine/platform/Platform.h"
+#include "engine/time/Time.h"
+#include "frontend/InitMenuScript.h"
+#include "localization/Localization.h"
+#include "online/OnlineSession.h"
+#include "scenes/menuWidgets.h"
+
+using namespace engine;
+namespace ui = menuWidgets;
+using online::Friends;
+
+namespace {
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr float kFriendTop = 100, kRowStep = 56, kNoticeTop = -130;
+
+online::OnlineClient& client() { return OnlineSession::instance().client(); }
+
+std::string presenceKey(const Friends::Friend& f) {
+    if (f.awaitingAnswer) return "FriendAsked";
+    switch (f.presence) {
+        case Friends::Presence::offline:
+            return "FriendOffline";
+        case Friends::Presence::online:
+            return "FriendOnline";
+        case Friends::Presence::inMatch:
+            return "FriendInMatch";
+    }
+    return "FriendOffline";
+}
+
+/// A click handler that runs `action` on the panel while it lives.
+std::function<void()> onPanel(FriendsPanel& panel, std::function<void(FriendsPanel&)> action) {
+    Ref<FriendsPanel> target(&panel);
+    return [target, action] {
+        if (FriendsPanel* p = target.get()) action(*p);
+    };
+}
+
+}  // namespace
+
+void FriendsPanel::OnEnable() {
+    seenFriends_ = seenInvitations_ = seenStatus_ = -1;
+    refresh();
+}
+
+void FriendsPanel::Update() {
+    online::OnlineClient& c = client();
+    if (c.friends().revision() != seenFriends_ || c.invitations().revision() != seenInvitations_ ||
+        int(c.status()) != seenStatus_)
+        refresh();
+}
+
+void FriendsPanel::refresh() {
+    online::OnlineClient& c = client();
+    seenFriends_ = c.friends().revision();
+    seenInvitations_ = c.invitations().revision();
+    seenStatus_ = int(c.status());
+    const bool signedIn = c.status() == online::OnlineClient::Status::signedIn;
+
+    if (statusText) {
+        statusText->text = Localization::Get(online::OnlineClient::messageKey(c.status()));
+        if (signedIn) statusText->text += "  " + online::jidNode(c.jid());
+    }
+    setActive(guestButton, !signedIn);
+    setActive(signOutButton, signedIn);
+
+    // Friends with an invitation of ours out say so in place of their presence.
+    std::vector<std::string> invited;
+    for (const auto& i : c.invitations().pending())
+        if (i.outgoing) invited.push_back(i.peer);
+    shownFriends_.clear();
+    for (const Friends::Friend& f : c.friends().list()) shownFriends_.push_back(f.jid);
+    for (int i = 0; i < int(friendRows.size()); ++i) {
+        const FriendRow& row = friendRows[i];
+        const bool used = signedIn && i < int(shownFriends_.size());
+        setActive(row.row, used);
+        if (!used) continue;
+        const Friends::Friend& f = c.friends().list()[i];
+        const bool out = std::find(invited.begin(), invited.end(), f.jid) != invited.end();
+        if (row.name) row.name->text = online::jidNode(f.jid);
+        if (row.presence)
+            row.presence->text = Localization::Get(out ? "InvitationSent" : presenceKey(f));
+    }
+    setActive(emptyText, signedIn && shownFriends_.empty());
+
+    shownNotices_.clear();
+    for (const auto& i : c.invitations().pending())
+        if (!i.outgoing && !i.answered) shownNotices_.push_back({true, i.id});
+    for (const std::string& jid : c.friends().requests()) shownNotices_.push_back({false, jid});
+    for (int i = 0; i < int(noticeRows.size()); ++i) {
+        const NoticeRow& row = noticeRows[i];
+        const bool used = signedIn && i < int(shownNotices_.size());
+        setActive(row.row, used);
+        if (!used || !row.text) continue;
+        const Notice& n = shownNotices_[i];
+        std::string who = n.key;
+        if (n.invitation)
+            for (const auto& inv : c.invitations().pending())
+                if (inv.id == n.key) who = inv.peer;
+        row.text->text = online::jidNode(who) + " " +
+                         Localization::Get(n.invitation ? "InvitationFrom" : "FriendRequests");
+    }
+}
+
+void FriendsPanel::playAsGuest() {
+    // A platform games service (the phone's) may sign the player in to itself as well.
+    if (HostActivity* host = Platform::currentActivity()) host->call("signIn", {});
+    client().signInAsGuest();
+}
+
+void FriendsPanel::signOut() { client().signOut(); }
+
+void FriendsPanel::invite(int row) {
+    if (row < int(shownFriends_.size()))
+        client().invitations().invite(shownFriends_[row], Time::time());
+}
+
+void FriendsPanel::remove(int row) {
+    if (row < int(shownFriends_.size())) client().friends().remove(shownFriends_[row]);
+}
+
+void FriendsPanel::acceptNotice(int row) {
+    if (row >= int(shownNotices_.size())) return;
+    const Notice n = shownNotices_[row];
+    if (n.invitation)
+        client().invitations().accept(n.key);
+    else
+        client().friends().accept(n.key);
+    refresh();
+}
+
+void FriendsPanel::declineNotice(int row) {
+    if (row >= int(shownNotices_.size())) return;
+    const Notice n = shownNotices_[row];
+    if (n.invitation)
+        client().invitations().decline(n.key);
+    else
+        client().friends().decline(n.key);
+    refresh();
+}
+
+namespace menuParts {
+
+GameObject& buildFriends(GameObject& canvas, InitMenuScript& menu) {
+    GameObject& card = ui::modal(canvas, "FriendsPanel", "FriendsTitle", {760, 620});
+    GameObject& window = *card.transform().parent();
+    auto& panel = window.AddComponent<FriendsPanel>();
+
+    panel.statusText = Ref<Text>(
+        &ui::label(card, "Status", "", kCentre, {0, 215}, {700, 34}, 22, ui::colors::dim));
+    panel.guestButton = Ref<GameObject>(&ui::button(
+        card, "GuestButton", "PlayAsGuest", kCentre, {0, 165}, {300, 52}, ui::colors::play,
+        onPanel(panel, [](FriendsPanel& p) { p.playAsGuest(); }), 22));
+    panel.signOutButton = Ref<GameObject>(
+        &ui::button(card, "SignOutButton", "SignOut", kCentre, {0, 165}, {240, 52},
+                    ui::colors::grey, onPanel(panel, [](FriendsPanel& p) { p.signOut(); }), 22));
+    panel.emptyText =
+        Ref<GameObject>(&ui::localized(card, "NoFriends", "NoFriendsYet", kCentre, {0, kFriendTop},
+                                       {660, 40}, 22, ui::colors::dim)
+                             .gameObject());
+
+    for (int i = 0; i < FriendsPanel::kFriendRows; ++i) {
+        const std::string n = std::to_string(i);
+        GameObject& row =
+            ui::element(card, "Friend" + n, kCentre, {0, kFriendTop - i * kRowStep}, {720, 50})
+                .gameObject();
+        FriendsPanel::FriendRow r;
+        r.row = Ref<GameObject>(&row);
+        r.name = Ref<Text>(
+            &ui::label(row, "Name", "", kCentre, {-250, 0}, {220, 40}, 24, ui::colors::text, true));
+        r.presence = Ref<Text>(
+            &ui::label(row, "Presence", "", kCentre, {-30, 0}, {200, 40}, 20, ui::colors::dim));
+        ui::button(row, "InviteButton", "Invite", kCentre, {150, 0}, {130, 44}, ui::colors::play,
+                   onPanel(panel, [i](FriendsPanel& p) { p.invite(i); }), 20);
+        ui::button(row, "RemoveButton", "Remove", kCentre, {290, 0}, {130, 44}, ui::colors::red,
+                   onPanel(panel, [i](FriendsPanel& p) { p.remove(i); }), 20);
+        panel.friendRows.push_back(r);
+    }
+    for (int i = 0; i < FriendsPanel::kNoticeRows; ++i) {
+        const std::string n = std::to_string(i);
+        GameObject& row =
+            ui::element(card, "Notice" + n, kCentre, {0, kNoticeTop - i * kRowStep}, {720, 50})
+                .gameObject();
+        FriendsPanel::NoticeRow r;
+        r.row = Ref<GameObject>(&row);
+        r.text = Ref<Text>(
+            &ui::label(row, "Text", "", kCentre, {-130, 0}, {440, 40}, 22, ui::colors::gold));
+        ui::button(row, "AcceptButton", "Accept", kCentre, {170, 0}, {130, 44}, ui::colors::play,
+                   onPanel(panel, [i](FriendsPanel& p) { p.acceptNotice(i); }), 20);
+        ui::button(row, "DeclineButton", "Decline", kCentre, {300, 0}, {120, 44}, ui::colors::grey,
+                   onPanel(panel, [i](FriendsPanel& p) { p.declineNotice(i); }), 20);
+        panel.noticeRows.push_back(r);
+    }
+
+    Ref<GameObject> self(&window);
+    ui::button(
+        card, "CloseButton", "Close", kCentre, {0, -255}, {200, 56}, ui::colors::grey,
+        [self] {
+            if (self) self->SetActive(false);
+        },
+        24);
+    menu.windows.push_back(self);
+    return window;
+}
+
+}  // namespace menuParts

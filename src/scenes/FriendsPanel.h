@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/UI.h"
+
+class InitMenuScript;
+
+/// The menu's friends window: the sign-in line, the friends with their presence (invite,
+/// remove), and the requests and invitations waiting for an answer. It shows the online
+/// session's models and redraws only when they change; with nobody signed in it offers the
+/// guest account, and the offline game is never held up by it.
+class FriendsPanel : public engine::Behaviour {
+public:
+    static constexpr int kFriendRows = 4;
+    static constexpr int kNoticeRows = 2;
+
+    struct FriendRow {
+        engine::Ref<engine::GameObject> row;
+        engine::Ref<engine::Text> name, presence;
+    };
+    struct NoticeRow {
+        engine::Ref<engine::GameObject> row;
+        engine::Ref<engine::Text> text;
+    };
+    engine::Ref<engine::Text> statusText;
+    engine::Ref<engine::GameObject> guestButton, signOutButton;
+    std::vector<FriendRow> friendRows;
+    std::vector<NoticeRow> noticeRows;
+    engine::Ref<engine::GameObject> emptyText;
+
+    void OnEnable() override;
+    void Update() override;
+
+    void playAsGuest();
+    void signOut();
+    void invite(int row);
+    void remove(int row);
+    void acceptNotice(int row);
+    void declineNotice(int row);
+
+private:
+    /// What a notice row stands for: a friend request (an address) or an invitation (an id).
+    struct Notice {
+        bool invitation = false;
+        std::string key;
+    };
+    std::vector<std::string> shownFriends_;
+    std::vector<Notice> shownNotices_;
+    int seenFriends_ = -1, seenInvitations_ = -1, seenStatus_ = -1;
+
+    void refresh();
+};
+
+namespace menuParts {
+/// The friends window, returned hidden; it joins `menu.windows`.
+engine::GameObject& buildFriends(engine::GameObject& canvas, InitMenuScript& menu);
+}  // namespace menuParts

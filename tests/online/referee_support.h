@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "online/EjabberdServer.h"
+#include "online/StropheTestClient.h"
+#include "referee/Referee.h"
+#include "referee/SqliteStore.h"
+
+namespace online_test {
+
+/// The referee of one test: its own SQLite file and its own thread, connected to `server` when
+/// made, stopped and its file removed when destroyed. Read the store only after stop().
+class RefereeRun {
+public:
+    RefereeRun(const EjabberdServer& server, std::chrono::milliseconds resultWait);
+    ~RefereeRun();
+    bool ok() const { return connected_; }
+    const std::string& error() const { return error_; }
+    /// Waits (bounded) until exactly `count` players wait for an opponent.
+    bool waitUntilWaiting(std::size_t count);
+    /// Stops the referee's thread; the store is then the caller's.
+    referee::RefereeStore& stop();
+
+private:
+    std::string path_;
+    std::unique_ptr<referee::SqliteStore> store_;
+    std::unique_ptr<referee::Referee> referee_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> connected_{false};
+    std::string error_;
+    std::thread thread_;
+};
+
+/// Sends `xml` as the payload of a message from `player` to the referee.
+void sendToReferee(StropheTestClient& player, const EjabberdServer& server, const std::string& xml);
+
+}  // namespace online_test
