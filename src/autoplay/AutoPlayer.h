@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "autoplay/Rollout.h"
+#include "autoplay/ShotChooser.h"
+#include "autoplay/ShotDriver.h"
+#include "autoplay/Skill.h"
+#include "engine/core/Math.h"
+#include "engine/scene/GameObject.h"
+
+/// Plays the level of the game scene it is placed in, both sides, as one player at the
+/// device would: it waits until the controls are back, puts the cue ball in hand where the
+/// next pot is easiest, chooses a shot (`ShotChooser`, with roll-outs when `useRollouts`)
+/// and plays it through the pointer (`ShotDriver`), spoiled by its skill's aim and power
+/// errors. It never moves a ball or sets a velocity.
+///
+/// It must run after the cue controller in every frame (`registerScriptOrder`), so that
+/// it reads the cue as this frame's drag left it.
+class AutoPlayer : public engine::Behaviour {
+public:
+    enum class Result { Playing, Cleared, Failed };
+
+    Skill skill;
+    std::uint32_t seed = 0;   ///< of the aim and power errors
+    bool useRollouts = true;  ///< needs the prefs store in memory (see `Rollout`)
+
+    /// Sets the autoplayer's script order on the running host.
+    static void registerScriptOrder();
+
+    void Start() override;
+    void Update() override;
+
+    Result result() const { return result_; }
+    int shots() const { return shots_; }
+    const Rollout& rollout() const { return rollout_; }
+
+private:
+    ShotDriver driver_;
+    Rollout rollout_;
+    std::mt19937 random_;
+    Result result_ = Result::Playing;
+    int shots_ = 0;
+    bool wasRolling_ = false;
+    bool placedThisTurn_ = false;
+    int stillFrames_ = 0;
+    engine::Vec3 lastKnob_;
+
+    /// The controls are back and at rest: a shot may be taken.
+    bool ready();
+    void decide();
+    ShotPlan withHandErrors(ShotPlan plan);
+};
