@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run build test bench fuzz format clean package
+.PHONY: setup run build test bench fuzz format clean package server difficulty
 
 setup:
 	bash scripts/setup
@@ -27,10 +27,26 @@ package: setup
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack
 
+# The online server in the foreground: ejabberd and the referee on loopback, from a private
+# folder under build/server/run (see server/run.sh for its settings); Ctrl-C stops both.
+server: setup
+	cmake -S . -B build/server -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF
+	cmake --build build/server -j $(JOBS) --target cushion_referee
+	bash server/run.sh
+
+# How hard every level is: GAMES casual games per level and OTHER_GAMES beginner and expert
+# ones, headless on JOBS cores, seeded; writes build/difficulty/difficulty.{csv,png}.
+GAMES ?= 200
+OTHER_GAMES ?= 40
+difficulty: build
+	python3 scripts/difficulty.py --binary build/release/cushion --games $(GAMES) \
+		--other-games $(OTHER_GAMES) --jobs $(JOBS) --out build/difficulty
+
 bench: setup
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF -DCUSHION_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/cushion_bench
+	bench/windowed.sh build/bench/cushion
 
 # Fuzzes the text table reader with clang's libFuzzer for FUZZ_SECONDS (CI does not run it).
 FUZZ_SECONDS ?= 300

@@ -4,42 +4,25 @@
 #include <string>
 
 #include "controls/ShotPowerScript.h"
-#include "engine/app/LaunchOptions.h"
-#include "engine/app/Runtime.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Renderers.h"
-#include "engine/resources/Resources.h"
+#include "level_scene.h"
 #include "match/CueController.h"
-#include "match/GameManager.h"
-#include "match/GlobalGameHandler.h"
-#include "scenes/GameSetup.h"
 
 using namespace engine;
+using bench_scene::kFrame;
 
 namespace {
-
-constexpr float kFrame = 1.f / 60.f;
 
 /// A full-power break on level 1, played through the power bar, then simulated headless to
 /// rest with every behaviour of the game scene running. Reports game seconds simulated per
 /// wall second for the part after the strike.
 void BM_FullBreakToRest(benchmark::State& state) {
-    Log::setEcho(false);
-    Resources::setFolder(CUSHION_RESOURCES_DIR);
     double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Runtime rt({});
-            registerGame(LaunchOptions{});
-            GameManager::Instance().resetAllData();
-            GameManager::Instance().offlineMode = GameManager::Instance().roomOwner = true;
-            GlobalGameHandler::levelNumer = GlobalGameHandler::TableNumber = 1;
-            GlobalGameHandler::RemaningLifes = 20;
-            PlayerPrefs::SetInt("firsttime", 1);
-            rt.loadSceneNow("GameScene");
-            for (int i = 0; i < 30; ++i) rt.frame(kFrame);  // the power bar slides in
+            bench_scene::startLevelOne(rt);
 
             ShotPowerScript& bar = *ShotPowerScript::instance.get();
             const Vec3 knob = Camera::main()->WorldToScreenPoint(bar.initialPos);

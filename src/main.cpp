@@ -1,23 +1,41 @@
+#include <csignal>
 #include <cstdio>
 #include <random>
 
+#include "autoplay/Skill.h"
+#include "autoplay/autoplayLevel.h"
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/sdl/SdlFrontend.h"
+#include "online/OnlineSession.h"
 #include "scenes/GameSetup.h"
 
 int main(int argc, char** argv) {
+    // A write to a link the server has closed must be an error to handle, not the end of
+    // the game.
+    std::signal(SIGPIPE, SIG_IGN);
     int exitCode = 0;
     auto options = engine::parseCommandLine(argc, argv, exitCode);
     if (!options) return exitCode;
     // Without --seed every launch racks and plays differently, as a real table does.
     engine::Random::seed(options->seed ? *options->seed : std::random_device{}());
+    std::optional<Skill> autoplay;
+    if (!options->autoplay.empty() && !(autoplay = Skill::preset(options->autoplay))) {
+        std::fprintf(stderr,
+                     "cushion: --autoplay: no skill named %s (try beginner, casual or expert)\n",
+                     options->autoplay.c_str());
+        return 2;
+    }
 
     engine::Runtime::Config config;
     config.screenWidth = options->width;
     config.screenHeight = options->height;
-    config.prefsPath = options->prefsPath.empty() ? engine::defaultPrefsPath() : options->prefsPath;
+    // An autoplayed game keeps its progress in memory: it is a measurement, many run at
+    // once, and its roll-outs (copies of the process) must never write to a file.
+    config.prefsPath = autoplay                     ? std::string()
+                       : options->prefsPath.empty() ? engine::defaultPrefsPath()
+                                                    : options->prefsPath;
     engine::Runtime rt(config);
     // Two games on one store would each save over the other's progress.
     if (rt.prefs().inUseElsewhere()) {
@@ -29,6 +47,14 @@ int main(int argc, char** argv) {
     }
 
     registerGame(*options);
+    if (!options->server.empty())
+        OnlineSession::signInFromCommandLine(options->server, options->account,
+                                             options->passwordFile,
+                                             options->headless || !options->screenshot.empty());
+    if (autoplay) {
+        startScene(*options);  // chooses the level as the level map would
+        return autoplayLevel(rt, *options, *autoplay);
+    }
     engine::sdl::SdlFrontend frontend;
     return engine::runApp(rt, *options, startScene(*options), &frontend);
 }

@@ -51,6 +51,8 @@ void DesktopHost::call(const std::string& method, const std::vector<BoxedArg>& a
         auto score = argument<int>(method, args, 1);
         if (rankId && score)
             Log::print("desktop host: score ", *score, " for ranking ", *rankId, " not sent");
+    } else if (method == "signIn") {
+        Log::line("desktop host: no games service; the game signs in to its own server");
     } else if (method == "openRank" || method == "openReteGame" || method == "openMoreGames") {
         Log::print("desktop host: ", method, " has no desktop counterpart");
     } else {

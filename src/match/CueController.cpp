@@ -147,10 +147,12 @@ void CueController::drawTargetLines() {
     GameObject* hit = hitInfo ? hitInfo->object.get() : nullptr;
     if (hit && hit->tag.find("Ball") != std::string::npos) {
         const int n = ballNumber(hit->name);
-        const auto& materials = gameControllerScript ? gameControllerScript->line3Materials
-                                                     : std::vector<std::shared_ptr<Material>>{};
-        if (LineRenderer* path = lineRenderer3.get(); path && n >= 1 && n <= int(materials.size()))
-            path->material = materials[n - 1];
+        if (const GameControllerScript* screen = gameControllerScript.get()) {
+            const auto& materials = screen->line3Materials;
+            if (LineRenderer* path = lineRenderer3.get();
+                path && n >= 1 && n <= int(materials.size()))
+                path->material = materials[n - 1];
+        }
         drawLine(atLineDepth(ball));
     } else {
         setActive(wrongBall, false);

@@ -10,6 +10,7 @@
 #include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GlobalGameHandler.h"
+#include "match/ShotRecorder.h"
 #include "match/StaticStrings.h"
 #include "scenes/art/balls.h"
 #include "scenes/art/hud.h"
@@ -18,6 +19,7 @@
 #include "scenes/hudWidgets.h"
 #include "screen/GameControllerScript.h"
 #include "screen/MatchHudView.h"
+#include "screen/ShotReplay.h"
 #include "screen/tutorialAn.h"
 
 using namespace engine;
@@ -58,6 +60,8 @@ constexpr Vec3 kBelowTheTube{0.21f, -2.71f, 0};
 /// The power hint's card, on the table's side of the power bar and below its middle, from the
 /// bar at the left (the left-handed bar, at the right, has it mirrored).
 constexpr Vec3 kBesideThePowerBar{3.35f, -3.01f, 0};
+/// The replay button's middle, from the top left corner: right of the pause button.
+constexpr Vec2 kBesideThePause{160, -50};
 
 /// Keeps a HUD element beside a scene object whatever the screen's shape.
 void pin(GameObject& element, GameObject* target, Vec3 offset) {
@@ -165,6 +169,46 @@ GameObject& hint(GameObject& canvas, const std::string& name, std::shared_ptr<Te
     return back.gameObject();
 }
 
+/// The replay of the last shot: its button beside the pause button, and its overlay, a
+/// catcher over the whole screen that takes every press (a tap closes the replay) with a card
+/// over the match bar that names it, says how to close it and holds the speed toggle.
+void replayControls(GameObject& root) {
+    GameObject& holder = GameObject::Create("ShotReplay");
+    auto& recorder = holder.AddComponent<ShotRecorder>();
+    auto& replay = holder.AddComponent<ShotReplay>();
+    auto call = [r = Ref<ShotReplay>(&replay)](void (ShotReplay::*method)()) {
+        return [r, method] {
+            if (ShotReplay* p = r.get()) (p->*method)();
+        };
+    };
+    GameObject& corner =
+        hud::element(root, "ReplayCorner", {0.f, 1.f}, kBesideThePause, {0, 0}).gameObject();
+    GameObject& start =
+        button(corner, "ReplayButton", "Replay", {0, 0}, {132, 56}, kBlue, call(&ShotReplay::open));
+    start.SetActive(false);
+
+    GameObject& overlay = hud::element(root, "ReplayOverlay", kCentre, {0, 0}, {0, 0}).gameObject();
+    overlay.GetComponent<RectTransform>()->stretch();
+    overlay.AddComponent<Image>().color = Color::clear();
+    // Opaque, as it covers the match bar.
+    const Color cardColor{kCard.r, kCard.g, kCard.b, 1};
+    GameObject& card =
+        panel(overlay, "Card", kTop, {0, -50}, {640, 84}, cardColor, 42).gameObject();
+    label(card, "Title", "", {0.f, 0.5f}, {150, 12}, {240, 40}, 30, kGold, true, "Replay")
+        .alignment = Text::Align::Left;
+    label(card, "Hint", "", {0.f, 0.5f}, {190, -20}, {320, 26}, 18, kTextDim, false, "ReplayClose")
+        .alignment = Text::Align::Left;
+    GameObject& speed = button(card, "ReplaySpeed", "ReplayFullSpeed", {190, 0}, {220, 58}, kBlue,
+                               call(&ShotReplay::toggleSpeed));
+    overlay.SetActive(false);
+
+    replay.recorder = Ref<ShotRecorder>(&recorder);
+    replay.button = Ref<GameObject>(&start);
+    replay.overlay = Ref<GameObject>(&overlay);
+    if (GameObject* caption = speed.transform().find("Caption"))
+        replay.speedCaption = Ref<Text>(caption->GetComponent<Text>());
+}
+
 }  // namespace
 
 void buildGameHud(GameControllerScript& controller, bool leftHanded) {
@@ -233,6 +277,8 @@ void buildGameHud(GameControllerScript& controller, bool leftHanded) {
     bubbleAnim.addState("HideBubble", hud::fade({"", "BubbleText"}, 1.f, 0.f, 0.35f));
     bubble.color.a = 0;
     bubbleText.color.a = 0;
+
+    replayControls(root);
 
     // Pause, result and cross-promotion panels, over everything else.
     GameObject& pausePanel = modal(root, "PausePanel", once(art::pauseIcon), "Paused", "", 320);

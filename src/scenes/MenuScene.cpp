@@ -9,6 +9,7 @@
 #include "frontend/StartScriptController.h"
 #include "frontend/loadingMainMenu.h"
 #include "localization/Languages.h"
+#include "scenes/FriendsPanel.h"
 #include "scenes/art/icons.h"
 #include "scenes/menuParts.h"
 #include "scenes/menuPictures.h"
@@ -202,6 +203,13 @@ void buildMenuScene() {
     GameObject& popups = ui::canvas("PopupCanvas", 3);
     MoreCoin& coins = buildTopBar(canvas, menu, mainPanel, menuParts::buildSettings(popups, menu));
     menuParts::buildCoinWindows(popups, menu, coins);
+    Ref<GameObject> friends(&menuParts::buildFriends(popups, menu));
+    ui::button(
+        mainPanel, "FriendsButton", "Friends", kCentre, {-290, -245}, {260, 58}, ui::colors::blue,
+        [friends] {
+            if (friends) friends->SetActive(true);
+        },
+        24);
     buildFade();
 }
 

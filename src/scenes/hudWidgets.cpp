@@ -25,7 +25,7 @@ std::shared_ptr<Texture> panelPicture(Vec2 size, Color color, float radius) {
     const Key key{w, h, int(std::lround(radius * kPanelDetail)),
                   packRGBA(channel(color.r), channel(color.g), channel(color.b), channel(color.a))};
     auto& picture = cache[key];
-    if (!picture) picture = art::roundedPanel(w, h, radius * kPanelDetail, color);
+    if (!picture) picture = art::roundedPanelWhenShown(w, h, radius * kPanelDetail, color);
     return picture;
 }
 

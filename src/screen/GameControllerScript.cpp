@@ -12,6 +12,7 @@
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
 #include "match/StaticStrings.h"
+#include "screen/ShotReplay.h"
 
 using namespace engine;
 
@@ -73,6 +74,11 @@ void GameControllerScript::Start() {
 
     gameController = this;
     QuitGame::sceneBack = [self = Ref<GameControllerScript>(this)] {
+        // A replay on show takes the press first: it closes, and the level goes on.
+        if (ShotReplay* replay = ShotReplay::instance.get(); replay && replay->isOpen()) {
+            replay->close();
+            return true;
+        }
         GameControllerScript* screen = self.get();
         return screen && screen->goBack();
     };

@@ -95,7 +95,7 @@ def main(repo):
     # keeps it.
     activity_java = read("android/app/src/main/java/" + activity_class.replace(".", "/") + ".java")
     host_methods = re.findall(r'\{"(\w+)", "(\([^"]*\)V)"\}', activity_cpp)
-    check(len(host_methods) == 11, f"expected the 11 host methods in AndroidActivity.cpp, "
+    check(len(host_methods) == 12, f"expected the 12 host methods in AndroidActivity.cpp, "
           f"found {len(host_methods)}")
     for name, signature in host_methods:
         parameters = java_parameters(signature)

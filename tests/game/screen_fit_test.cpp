@@ -202,6 +202,7 @@ const View kViews[] = {
     {"LevelMap", false, [](Harness& h) { openMenuAnd(h, "PlayButton"); }},
     {"Shop", false, [](Harness& h) { openMenuAnd(h, "CueShopButton"); }},
     {"Settings", false, [](Harness& h) { openMenuAnd(h, "SettingsButton"); }},
+    {"Friends", false, [](Harness& h) { openMenuAnd(h, "FriendsButton"); }},
     {"MoreCoins", false, [](Harness& h) { openMenuAnd(h, "MoreCoinsButton"); }},
     {"Interstitial", false,
      [](Harness& h) {

@@ -26,6 +26,7 @@ constexpr HostMethod kHostMethods[] = {
     {"submitScoreToRank", "(II)V"},
     {"showToastMsg", "(Ljava/lang/String;)V"},
     {"setBannerAlignType", "(I)V"},
+    {"signIn", "()V"},
 };
 
 const HostMethod* findHostMethod(std::string_view name) {

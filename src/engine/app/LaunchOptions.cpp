@@ -1,6 +1,8 @@
 #include "engine/app/LaunchOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +52,40 @@ std::string unwritableFile(const std::string& path) {
     return {};
 }
 
+/// "HOST:PORT", with an optional "@DOMAIN" for the accounts' domain when it is not the host.
+std::string serverProblem(const std::string& text) {
+    const std::string address = text.substr(0, text.find('@'));
+    const std::string domain = text.substr(address.size());
+    const auto colon = address.rfind(':');
+    const auto fine = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '@';
+    };
+    int port = 0;
+    bool portOk = false;
+    if (colon != std::string::npos) {
+        const char* end = address.data() + address.size();
+        const auto [stop, failure] = std::from_chars(address.data() + colon + 1, end, port);
+        portOk = failure == std::errc() && stop == end && port >= 1 && port <= 65535;
+    }
+    const std::string host = colon == std::string::npos ? "" : address.substr(0, colon);
+    if (host.empty() || !portOk || !std::all_of(host.begin(), host.end(), fine) ||
+        !std::all_of(domain.begin(), domain.end(), fine))
+        return "must look like HOST:PORT (a port from 1 to 65535), e.g. 127.0.0.1:5222";
+    return {};
+}
+
+/// A password file is read at sign-in; here it must be a readable file of one short line.
+/// Its contents are never shown.
+std::string passwordFileProblem(const std::string& path) {
+    constexpr std::uintmax_t kMostBytes = 1024;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return "there is no file " + path;
+    if (std::filesystem::file_size(path, error) > kMostBytes || error)
+        return path + " is larger than 1024 bytes: not a password file";
+    if (!std::ifstream(path)) return "cannot read " + path;
+    return {};
+}
+
 }  // namespace
 
 std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv, int& exitCode) {
@@ -81,8 +117,24 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
         ->check(CLI::ExistingFile);
     app.add_flag("--fps", o.fps, "show the frame rate");
     app.add_flag("--no-ads", o.noAds, "no simulated ads on the desktop");
+    // The game checks the preset's name: the host knows no skills.
+    auto* headless = app.get_option("--headless");
+    auto* level = app.get_option("--level");
+    app.add_option("--autoplay", o.autoplay,
+                   "play the --level headless with the autoplayer at this skill, print the result")
+        ->needs(headless)
+        ->needs(level)
+        ->excludes(app.get_option("--prefs"));
+    auto* server = app.add_option("--server", o.server, "sign in to the online server HOST:PORT")
+                       ->check(CLI::Validator(serverProblem, "HOST:PORT"));
+    app.add_option("--account", o.account, "online account NAME (or NAME@DOMAIN)")->needs(server);
+    app.add_option("--password-file", o.passwordFile, "file holding the account's password")
+        ->check(CLI::Validator(passwordFileProblem, "FILE"))
+        ->needs(server);
     try {
         app.parse(argc, argv);
+        if (!o.server.empty() && (o.account.empty() || o.passwordFile.empty()))
+            throw CLI::ValidationError("--server", "needs --account NAME and --password-file F");
         if (!size.empty()) {
             int w = 0, h = 0;
             char tail = 0;

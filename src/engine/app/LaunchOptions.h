@@ -10,19 +10,23 @@ namespace engine {
 /// What the command line asked for.
 struct LaunchOptions {
     bool headless = false;
-    std::string prefsPath;   ///< empty: the per-user data folder
-    std::string language;    ///< "", "default" or "zh"
+    std::string prefsPath;  ///< empty: the per-user data folder
+    std::string language;   ///< "", "default" or "zh"
     int width = 1280;
     int height = 720;
     std::optional<float> seconds;
     std::optional<long> frames;
     std::string screenshot;  ///< PNG path; renders offscreen
     std::optional<std::uint32_t> seed;
-    std::string scene;       ///< start scene instead of the loading scene
+    std::string scene;  ///< start scene instead of the loading scene
     std::optional<int> level;
     std::string inputFile;
-    bool fps = false;        ///< frame-rate readout
-    bool noAds = false;      ///< no desktop stand-in for the native host
+    bool fps = false;          ///< frame-rate readout
+    bool noAds = false;        ///< no desktop stand-in for the native host
+    std::string autoplay;      ///< a skill preset: the level plays itself, headless
+    std::string server;        ///< online server "HOST:PORT"; empty: none named
+    std::string account;       ///< account to sign in with on `server`
+    std::string passwordFile;  ///< the file whose first line is that account's password
 };
 
 /// Parses argv. On a wrong flag or value it prints what is wrong to standard error and

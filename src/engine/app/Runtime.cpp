@@ -52,7 +52,7 @@ Runtime::~Runtime() {
     invocations_.clear();
     routines_.clear();
     toStart_.clear();
-    dispatchOrder_.clear();
+    dispatchOrder_.reset();
     components_.clear();
     objects_.clear();
     renderer_.reset();
@@ -246,11 +246,11 @@ void Runtime::postMessage(const std::string& object, const std::string& method) 
 }
 
 void Runtime::processMessages() {
+    std::unique_lock lock(messagesMutex_);
+    if (messages_.empty()) return;
     std::deque<std::pair<std::string, std::string>> batch;
-    {
-        std::lock_guard lock(messagesMutex_);
-        batch.swap(messages_);
-    }
+    batch.swap(messages_);
+    lock.unlock();
     for (const auto& [objectName, method] : batch) {
         GameObject* target = GameObject::Find(objectName);
         if (!target) {
@@ -357,16 +357,17 @@ void Runtime::runCoroutines() {
 
 // The frame ----------------------------------------------------------------
 
-std::vector<std::shared_ptr<Component>> Runtime::dispatchOrder() {
-    // Rebuilt only when components come or go. Walks take a copy that shares ownership, so
-    // whatever a behaviour destroys or unloads stays readable until its re-check skips it;
-    // a component added during a walk waits for the next one.
-    if (orderDirty_) {
-        dispatchOrder_.clear();
+std::shared_ptr<const Runtime::ComponentList> Runtime::dispatchOrder() {
+    // Rebuilt only when components come or go. Walks hold the list, which shares ownership,
+    // so whatever a behaviour destroys or unloads stays readable until its re-check skips
+    // it; a component added during a walk waits for the next one.
+    if (orderDirty_ || !dispatchOrder_) {
+        auto order = std::make_shared<ComponentList>();
         for (const auto& c : components_)
-            if (!c->isDestroyed()) dispatchOrder_.push_back(c);
-        std::stable_sort(dispatchOrder_.begin(), dispatchOrder_.end(),
+            if (!c->isDestroyed()) order->push_back(c);
+        std::stable_sort(order->begin(), order->end(),
                          [](const auto& a, const auto& b) { return a->order_ < b->order_; });
+        dispatchOrder_ = std::move(order);
         orderDirty_ = false;
     }
     return dispatchOrder_;
@@ -374,7 +375,13 @@ std::vector<std::shared_ptr<Component>> Runtime::dispatchOrder() {
 
 void Runtime::startPending() {
     // A Start may create objects whose own Start must still come before their first tick.
-    for (int pass = 0; pass < 4 && !toStart_.empty(); ++pass) {
+    // Components that wait to be enabled or activated are only looked at, not moved, on the
+    // many frames when none of them can start.
+    auto ready = [](const std::weak_ptr<Component>& w) {
+        const auto c = w.lock();
+        return c && !c->isDestroyed() && !c->started_ && c->isActiveAndEnabled();
+    };
+    for (int pass = 0; pass < 4 && std::any_of(toStart_.begin(), toStart_.end(), ready); ++pass) {
         std::vector<std::shared_ptr<Component>> pending;
         for (const auto& w : std::exchange(toStart_, {}))
             if (auto c = w.lock()) pending.push_back(std::move(c));
@@ -402,7 +409,8 @@ void Runtime::runFixedSteps() {
            steps < config_.maxPhysicsStepsPerFrame) {
         clock_.inFixed = true;
         clock_.fixedTime += kFixedStep;
-        for (const auto& c : dispatchOrder())
+        const auto order = dispatchOrder();
+        for (const auto& c : *order)
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         physics_->step(kFixedStep);
         clock_.inFixed = false;
@@ -415,7 +423,8 @@ void Runtime::runFixedSteps() {
 }
 
 void Runtime::updateBehaviours() {
-    for (const auto& c : dispatchOrder())
+    const auto order = dispatchOrder();
+    for (const auto& c : *order)
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
 }
 

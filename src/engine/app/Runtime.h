@@ -160,7 +160,10 @@ private:
     void endOfFrame();
     void processMessages();
     void beginInput();
-    std::vector<std::shared_ptr<Component>> dispatchOrder();
+    using ComponentList = std::vector<std::shared_ptr<Component>>;
+    /// The live components in dispatch order. A walk holds the list it got: a rebuild makes
+    /// a new one, so the walked list and every component in it stay alive and unchanged.
+    std::shared_ptr<const ComponentList> dispatchOrder();
     int orderOf(const Component& c) const;
     void flushAwakeQueue();
     void removeDestroyed();
@@ -173,7 +176,7 @@ private:
     std::vector<std::shared_ptr<Component>> components_;
     std::vector<std::weak_ptr<Component>> awakeQueue_;
     std::vector<std::weak_ptr<Component>> toStart_;
-    std::vector<std::shared_ptr<Component>> dispatchOrder_;
+    std::shared_ptr<const ComponentList> dispatchOrder_;
     bool orderDirty_ = true;
     int sceneBuildDepth_ = 0;
     bool anyDestroyed_ = false;

@@ -39,31 +39,39 @@ shapes::WorldShape Collider::Impl::worldShapeAt(const btTransform& objectPose) c
     return shapes::makeBox(c, objectPose.getBasis(), halfExtents);
 }
 
-bool Collider::Impl::outOfDate() const {
+bool Collider::Impl::outOfDate(std::uint64_t stamp) {
+    if (owner.shape_ == Shape::Sphere) {
+        const auto& s = static_cast<const SphereCollider&>(owner);
+        if (!sphere || s.radius != builtRadius || s.center != builtCenter) return true;
+    } else {
+        const auto& b = static_cast<const BoxCollider&>(owner);
+        if (sphere || b.size != builtSize || b.center != builtCenter) return true;
+    }
+    if (stamp <= scaleStamp) return false;
     if (owner.transform().lossyScale() != builtScale) return true;
-    if (const auto* s = dynamic_cast<const SphereCollider*>(&owner))
-        return !sphere || s->radius != builtRadius || s->center != builtCenter;
-    if (const auto* b = dynamic_cast<const BoxCollider*>(&owner))
-        return sphere || b->size != builtSize || b->center != builtCenter;
+    scaleStamp = latestPoseStamp();
     return false;
 }
 
 void Collider::Impl::measure() {
     const Vec3 s = owner.transform().lossyScale();
     builtScale = s;
+    scaleStamp = latestPoseStamp();
     trigger = owner.isTrigger;
-    if (const auto* b = dynamic_cast<const BoxCollider*>(&owner)) {
+    if (owner.shape_ == Shape::Box) {
+        const auto& b = static_cast<const BoxCollider&>(owner);
         sphere = false;
-        builtSize = b->size;
-        builtCenter = b->center;
-        const Vec3 h = scaled(b->size, s) * 0.5f;
+        builtSize = b.size;
+        builtCenter = b.center;
+        const Vec3 h = scaled(b.size, s) * 0.5f;
         halfExtents = btVector3(std::fabs(h.x), std::fabs(h.y), std::fabs(h.z));
-    } else if (const auto* c = dynamic_cast<const SphereCollider*>(&owner)) {
+    } else {
         // A sphere stays round: it takes the largest of the three scales.
+        const auto& c = static_cast<const SphereCollider&>(owner);
         sphere = true;
-        builtRadius = c->radius;
-        builtCenter = c->center;
-        radius = std::fabs(c->radius) * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        builtRadius = c.radius;
+        builtCenter = c.center;
+        radius = std::fabs(c.radius) * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     }
     offset = toBt(scaled(builtCenter, s));
 }
@@ -92,7 +100,7 @@ bool Collider::Impl::readMaterial() {
 
 // Collider -----------------------------------------------------------------
 
-Collider::Collider() : impl_(std::make_unique<Impl>(*this)) {}
+Collider::Collider(Shape shape) : impl_(std::make_unique<Impl>(*this)), shape_(shape) {}
 
 Collider::~Collider() {
     if (impl_->world) impl_->world->removeCollider(*impl_);

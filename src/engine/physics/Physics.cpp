@@ -24,21 +24,17 @@ RaycastHit hitOf(const Collider::Impl& c, btScalar distance, const btVector3& po
     return {&collider, &collider.gameObject(), float(distance), fromBt(point), fromBt(normal)};
 }
 
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius,
-                                                   const Vec3& direction, float maxDistance,
-                                                   std::uint32_t layerMask,
-                                                   QueryTriggers triggers) {
-    const Vec3 dir = direction.normalized();
-    if (dir.approxZero() || maxDistance < 0) return std::nullopt;
-    impl_->sync();  // queries see the transforms as code left them
+/// The nearest hit of a sphere swept from `origin` along the unit `dir`, in the world as it
+/// stands (already synced).
+std::optional<RaycastHit> castSphere(const PhysicsWorld::Impl& world, const Vec3& origin,
+                                     const Vec3& dir, float radius, float maxDistance,
+                                     std::uint32_t layerMask, QueryTriggers triggers) {
     const btVector3 o = toBt(origin), d = toBt(dir);
     const btScalar r = std::max(0.f, radius);
     const btVector3 end = o + d * maxDistance, e(r, r, r);
     const btVector3 lo = shapes::minOf(o, end) - e, hi = shapes::maxOf(o, end) + e;
     std::optional<RaycastHit> best;
-    for (const Collider::Impl* c : impl_->colliders) {
+    for (const Collider::Impl* c : world.colliders) {
         if (!wanted(*c, layerMask, triggers)) continue;
         const shapes::WorldShape s = c->worldShape();
         if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
@@ -60,6 +56,30 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float rad
         best = hitOf(*c, *t, point, normal);
     }
     return best;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius,
+                                                   const Vec3& direction, float maxDistance,
+                                                   std::uint32_t layerMask,
+                                                   QueryTriggers triggers) {
+    const Vec3 dir = direction.normalized();
+    if (dir.approxZero() || maxDistance < 0) return std::nullopt;
+    impl_->sync();  // queries see the transforms as code left them
+    Impl::CastMemo asked{.origin = origin,
+                         .direction = dir,
+                         .radius = radius,
+                         .maxDistance = maxDistance,
+                         .layerMask = layerMask,
+                         .triggers = triggers,
+                         .revision = impl_->revision,
+                         .hit = std::nullopt};
+    for (const Impl::CastMemo& m : impl_->castMemos)
+        if (m.answers(asked)) return m.hit;
+    asked.hit = castSphere(*impl_, origin, dir, radius, maxDistance, layerMask, triggers);
+    impl_->castMemos[impl_->nextCastMemo++ % impl_->castMemos.size()] = asked;
+    return asked.hit;
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,

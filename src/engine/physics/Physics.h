@@ -122,18 +122,24 @@ public:
     void OnDisable() override;
 
 protected:
-    Collider();
+    enum class Shape { Sphere, Box };
+    explicit Collider(Shape shape);
     std::unique_ptr<Impl> impl_;
+
+private:
+    const Shape shape_;  ///< which of the subclasses this is, known without a cast
 };
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;  ///< before scaling
     Vec3 center;
 };
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(Shape::Box) {}
     Vec3 size = Vec3::one();  ///< before scaling
     Vec3 center;
 };

@@ -2,6 +2,7 @@
 // Bullet steps, compared with the last tick's, and reported to behaviours after the tick.
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/scene/GameObject.h"
@@ -134,14 +135,21 @@ void PhysicsWorld::Impl::recordContacts() {
 }
 
 void PhysicsWorld::Impl::measureOverlap() {
+    ballCentres.clear();
+    for (const Rigidbody::Impl* b : bodies)
+        ballCentres.push_back(b->isBall() ? b->ballCenter() : btVector3(0, 0, 0));
     for (size_t i = 0; i < bodies.size(); ++i) {
         const Rigidbody::Impl& a = *bodies[i];
         if (!a.isBall()) continue;
-        const btVector3 ca = a.ballCenter();
+        const btVector3& ca = ballCentres[i];
         for (size_t j = i + 1; j < bodies.size(); ++j) {
             const Rigidbody::Impl& b = *bodies[j];
             if (!b.isBall() || !layersCollide(a.layer, b.layer)) continue;
-            const btScalar depth = a.ballRadius() + b.ballRadius() - (b.ballCenter() - ca).length();
+            // Only overlapping pairs can deepen the worst overlap, which starts at zero.
+            const btScalar radii = a.ballRadius() + b.ballRadius();
+            const btScalar dist2 = (ballCentres[j] - ca).length2();
+            if (dist2 >= radii * radii) continue;
+            const btScalar depth = radii - std::sqrt(dist2);
             stats.worstOverlap = std::max(stats.worstOverlap, float(depth));
         }
     }
@@ -180,24 +188,44 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
 
 void PhysicsWorld::Impl::recordRestingOverlaps() {
     if (triggers.empty()) return;
-    colliderShapes.clear();
-    for (const Collider::Impl* c : colliders) colliderShapes.push_back(c->worldShape());
+    // Shapes are worked out when a pair first needs them: most static colliders meet no
+    // trigger with a body.
+    colliderShapes.resize(colliders.size());
+    shapeKnown.assign(colliders.size(), 0);
+    auto shapeOf = [&](size_t j) -> const shapes::WorldShape& {
+        if (!shapeKnown[j]) {
+            colliderShapes[j] = colliders[j]->worldShape();
+            shapeKnown[j] = 1;
+        }
+        return colliderShapes[j];
+    };
+    bodyColliders.clear();
+    for (size_t j = 0; j < colliders.size(); ++j)
+        if (colliders[j]->body) bodyColliders.push_back(j);
+    // A trigger without a body pairs only with colliders on one, in the same order as in
+    // the whole list.
+    auto pairsOf = [&](const Collider::Impl& t, auto&& test) {
+        if (t.body)
+            for (size_t j = 0; j < colliders.size(); ++j) test(j);
+        else
+            for (size_t j : bodyColliders) test(j);
+    };
     for (size_t i = 0; i < colliders.size(); ++i) {
         Collider::Impl& t = *colliders[i];
         if (!t.trigger) continue;
-        const shapes::WorldShape& ts = colliderShapes[i];
-        for (size_t j = 0; j < colliders.size(); ++j) {
+        const shapes::WorldShape& ts = shapeOf(i);
+        pairsOf(t, [&](size_t j) {
             Collider::Impl& c = *colliders[j];
             // As in the usual engine, a pair needs a body on at least one side.
-            if (i == j || (!t.body && !c.body) || !layersCollide(t.layer, c.layer)) continue;
-            const shapes::WorldShape& cs = colliderShapes[j];
-            if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) continue;
-            if (&c.owner.gameObject() == &t.owner.gameObject()) continue;
+            if (i == j || (!t.body && !c.body) || !layersCollide(t.layer, c.layer)) return;
+            const shapes::WorldShape& cs = shapeOf(j);
+            if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) return;
+            if (&c.owner.gameObject() == &t.owner.gameObject()) return;
             const bool inside = t.owner.catchLayer >= 0 && c.body && c.body->isBall()
                                     ? shapes::distanceTo(ts, c.body->ballCenter()) <= kCatchInside
                                     : shapes::overlap(ts, cs);
             if (inside) recordOverlap(t, c);
-        }
+        });
     }
 }
 

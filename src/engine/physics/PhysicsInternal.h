@@ -53,6 +53,9 @@ struct Collider::Impl {
     btTransform pose = btTransform::getIdentity();
     Vec3 syncedPosition;
     Quat syncedRotation;
+    /// `latestPoseStamp()` when the pose, and when the scale, was last read from the object:
+    /// a transform not written since cannot have moved or resized the shape.
+    std::uint64_t poseStamp = 0, scaleStamp = 0;
     int layer = 0;
     float friction = 0.6f;
     float bounciness = 0;
@@ -61,8 +64,9 @@ struct Collider::Impl {
     btTransform objectPose() const;
     shapes::WorldShape worldShape() const { return worldShapeAt(objectPose()); }
     shapes::WorldShape worldShapeAt(const btTransform& objectPose) const;
-    /// The component's sizes or its object's world scale differ from the built shape.
-    bool outOfDate() const;
+    /// The component's sizes or its object's world scale differ from the built shape;
+    /// `stamp` is the object's `Transform::poseStamp()`.
+    bool outOfDate(std::uint64_t stamp);
     /// Reads the component's sizes and scale into the fields above.
     void measure();
     void buildShape();
@@ -84,6 +88,8 @@ struct Rigidbody::Impl {
     std::vector<Collider::Impl*> followers;  ///< trigger colliders riding on the body
     Vec3 syncedPosition;
     Quat syncedRotation;
+    std::uint64_t poseStamp = 0;  ///< `latestPoseStamp()` when the pose was last read
+    btTransform reportedPose = btTransform::getIdentity();  ///< as the last write-back left it
     int layer = 0;
 
     // Scratch of the step in progress.
@@ -167,6 +173,30 @@ struct PhysicsWorld::Impl {
     bool staticsDirty = true;
     bool stepping = false;
     Stats stats;
+    /// Grows with every change a query could see: a collider or body that comes, goes,
+    /// moves, turns, resizes or changes layer.
+    std::uint64_t revision = 1;
+    void noteChange() { ++revision; }
+
+    /// Recent sphere casts and their answers, good while the revision is theirs: the aim
+    /// asks the same every frame while nothing moves. Their pointers are valid as long,
+    /// since a collider leaving the world is a change.
+    struct CastMemo {
+        Vec3 origin, direction;
+        float radius = 0, maxDistance = 0;
+        std::uint32_t layerMask = 0;
+        QueryTriggers triggers = QueryTriggers::Collide;
+        std::uint64_t revision = 0;
+        std::optional<RaycastHit> hit;
+        /// The same question asked of the same world.
+        bool answers(const CastMemo& q) const {
+            return revision == q.revision && origin == q.origin && direction == q.direction &&
+                   radius == q.radius && maxDistance == q.maxDistance && layerMask == q.layerMask &&
+                   triggers == q.triggers;
+        }
+    };
+    std::array<CastMemo, 4> castMemos;
+    std::size_t nextCastMemo = 0;
 
     // Events of the tick in progress and what the last tick saw.
     std::vector<ContactEvent> contactEvents;
@@ -196,7 +226,7 @@ struct PhysicsWorld::Impl {
     /// Brings the world up to date with the scene: shapes, materials, layers and poses.
     void sync();
     void syncBody(Rigidbody::Impl& b);
-    void syncBodyPose(Rigidbody::Impl& b);
+    void syncBodyPose(Rigidbody::Impl& b, std::uint64_t stamp);
     void step(float dt);
     void bulletStep(btScalar h);
     struct StepPlan {
@@ -225,6 +255,9 @@ struct PhysicsWorld::Impl {
     std::vector<Ball> balls;
     std::vector<Obstacle> obstacles;
     std::vector<shapes::WorldShape> triggerShapes, colliderShapes;
+    std::vector<btVector3> ballCentres;      ///< of `bodies`, for the catches and overlaps
+    std::vector<std::size_t> bodyColliders;  ///< indices of colliders on a body
+    std::vector<char> shapeKnown;            ///< colliderShapes[i] is worked out
 
     // Events (PhysicsEvents.cpp).
     void recordContacts();

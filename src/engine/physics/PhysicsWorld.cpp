@@ -28,6 +28,8 @@ constexpr btScalar kClosingRatio = 1e-4f;
 // A ball is caught once its centre is this near a catch trigger (scene units): the step
 // planned to the catch ends about here.
 constexpr btScalar kCatchReach = 1e-5f;
+// Far beyond that reach: a centre this far outside a trap's bounds is surely not caught.
+constexpr btScalar kCatchNear = 1e-3f;
 
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return 0.5f * (a->getFriction() + b->getFriction());
@@ -169,6 +171,7 @@ void PhysicsWorld::Impl::makeStatic(Collider::Impl& c) {
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     c.staticObject = std::move(object);
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::dropStatic(Collider::Impl& c) {
@@ -176,6 +179,7 @@ void PhysicsWorld::Impl::dropStatic(Collider::Impl& c) {
     world->removeCollisionObject(c.staticObject.get());
     c.staticObject.reset();
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::rebuildBody(Rigidbody::Impl& b) {
@@ -198,6 +202,7 @@ void PhysicsWorld::Impl::rebuildBody(Rigidbody::Impl& b) {
     }
     b.applyMass();
     insertBody(b);
+    noteChange();
 }
 
 void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
@@ -221,9 +226,11 @@ void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
     b.body->setCenterOfMassTransform(poseOf(t));
     b.syncedPosition = t.position();
     b.syncedRotation = t.rotation();
+    b.poseStamp = latestPoseStamp();
     b.layer = go.layer();
     rebuildBody(b);
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
@@ -236,10 +243,12 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
     for (Collider::Impl* c : b.followers) {
         c->body = nullptr;
         c->pose = b.body->getWorldTransform();
+        c->poseStamp = 0;
     }
     for (Collider::Impl* c : b.parts) {
         c->body = nullptr;
         c->pose = b.body->getWorldTransform();
+        c->poseStamp = 0;
         makeStatic(*c);
     }
     b.parts.clear();
@@ -247,6 +256,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
     eraseValue(bodies, &b);
     b.world = nullptr;
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
@@ -262,6 +272,7 @@ void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
     c.pose = poseOf(t);
     c.syncedPosition = t.position();
     c.syncedRotation = t.rotation();
+    c.poseStamp = latestPoseStamp();
     Rigidbody* rb = go.GetComponent<Rigidbody>();
     Rigidbody::Impl* b = rb && rb->impl()->world == this ? rb->impl() : nullptr;
     if (b) {
@@ -276,6 +287,7 @@ void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
         makeStatic(c);
     }
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
@@ -294,6 +306,7 @@ void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
     eraseValue(colliders, &c);
     c.world = nullptr;
     staticsDirty = true;
+    noteChange();
 }
 
 void PhysicsWorld::Impl::refilterAll() {
@@ -311,8 +324,10 @@ void PhysicsWorld::Impl::refilterAll() {
 
 // Transforms to bodies -----------------------------------------------------
 
-void PhysicsWorld::Impl::syncBodyPose(Rigidbody::Impl& b) {
+void PhysicsWorld::Impl::syncBodyPose(Rigidbody::Impl& b, std::uint64_t stamp) {
+    if (stamp <= b.poseStamp) return;
     const Transform& t = b.owner.transform();
+    b.poseStamp = latestPoseStamp();
     const Vec3 p = t.position();
     const Quat q = t.rotation();
     if (p == b.syncedPosition && q == b.syncedRotation) return;
@@ -322,37 +337,43 @@ void PhysicsWorld::Impl::syncBodyPose(Rigidbody::Impl& b) {
     b.body->setCenterOfMassTransform(btTransform(toBt(q), toBt(p)));
     if (b.body->isInWorld()) world->updateSingleAabb(b.body.get());
     if (b.dynamic()) b.body->activate(true);
+    noteChange();
 }
 
 void PhysicsWorld::Impl::syncBody(Rigidbody::Impl& b) {
     const GameObject& go = b.owner.gameObject();
     bool rebuild = go.layer() != b.layer;
     b.layer = go.layer();
+    const std::uint64_t stamp = go.transform().poseStamp();
     for (Collider::Impl* c : b.parts) {
-        if (c->outOfDate()) {
+        if (c->outOfDate(stamp)) {
             c->buildShape();
             rebuild = true;
         }
         rebuild |= c->readMaterial();
     }
     if (rebuild) rebuildBody(b);
-    syncBodyPose(b);
+    syncBodyPose(b, stamp);
     b.body->setGravity(b.owner.useGravity ? gravity : btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Impl::sync() {
     // A collider that became or stopped being a trigger changes what it is in the world.
-    for (Collider::Impl* c : std::vector(colliders)) {
-        if (c->owner.isTrigger == c->trigger) continue;
-        removeCollider(*c);
-        addCollider(*c);
-    }
+    auto flipped = [](const Collider::Impl* c) { return c->owner.isTrigger != c->trigger; };
+    if (std::any_of(colliders.begin(), colliders.end(), flipped))
+        for (Collider::Impl* c : std::vector(colliders)) {
+            if (!flipped(c)) continue;
+            removeCollider(*c);
+            addCollider(*c);
+        }
     for (Rigidbody::Impl* b : bodies) syncBody(*b);
     for (Collider::Impl* c : colliders) {
         const GameObject& go = c->owner.gameObject();
         if (c->isPart()) continue;
+        const Transform& t = go.transform();
+        const std::uint64_t stamp = t.poseStamp();
         bool changed = false;
-        if (c->outOfDate()) {
+        if (c->outOfDate(stamp)) {
             c->buildShape();
             changed = true;
         }
@@ -361,15 +382,20 @@ void PhysicsWorld::Impl::sync() {
             c->layer = go.layer();
             changed = true;
         }
+        if (changed) noteChange();
         if (c->body) continue;  // a trigger riding on a body takes its pose from it
-        const Transform& t = go.transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
-        const bool moved = p != c->syncedPosition || q != c->syncedRotation;
-        if (moved) {
-            c->syncedPosition = p;
-            c->syncedRotation = q;
-            c->pose = btTransform(toBt(q), toBt(p));
+        bool moved = false;
+        if (stamp > c->poseStamp) {
+            c->poseStamp = latestPoseStamp();
+            const Vec3 p = t.position();
+            const Quat q = t.rotation();
+            moved = p != c->syncedPosition || q != c->syncedRotation;
+            if (moved) {
+                c->syncedPosition = p;
+                c->syncedRotation = q;
+                c->pose = btTransform(toBt(q), toBt(p));
+                noteChange();
+            }
         }
         if (!c->staticObject) continue;
         if (changed) {
@@ -530,13 +556,18 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
                 consider(*t);
         }
     }
-    auto againstShape = [&](const Ball& a, const shapes::WorldShape& s, const btVector3& sv) {
-        const btVector3 w = a.velocity - sv;
+    // The box a ball sweeps through in the tick, moving at `w` relative to a shape.
+    struct Sweep {
+        btVector3 w, lo, hi;
+    };
+    auto sweepOf = [&](const Ball& a, const btVector3& w) {
         const btVector3 end = a.center + w * horizon;
         const btVector3 r(a.radius, a.radius, a.radius);
-        if (!shapes::aabbOverlap(shapes::minOf(a.center, end) - r, shapes::maxOf(a.center, end) + r,
-                                 s.aabbMin, s.aabbMax))
-            return;
+        return Sweep{w, shapes::minOf(a.center, end) - r, shapes::maxOf(a.center, end) + r};
+    };
+    auto againstShape = [&](const Ball& a, const shapes::WorldShape& s, const Sweep& sw) {
+        if (!shapes::aabbOverlap(sw.lo, sw.hi, s.aabbMin, s.aabbMax)) return;
+        const btVector3& w = sw.w;
         const btScalar dist = shapes::distanceTo(s, a.center);
         if (dist <= a.radius) {
             if (dist > 0) {
@@ -559,11 +590,12 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
     }
     for (const Ball& a : balls) {
         if (!a.moving) continue;
+        const Sweep still = sweepOf(a, a.velocity);
         for (size_t k = 0; k < staticShapes.size(); ++k)
-            if (layersCollide(a.layer, staticLayers[k]))
-                againstShape(a, staticShapes[k], btVector3(0, 0, 0));
+            if (layersCollide(a.layer, staticLayers[k])) againstShape(a, staticShapes[k], still);
         for (const Obstacle& o : obstacles)
-            if (layersCollide(a.layer, o.layer)) againstShape(a, o.shape, o.velocity);
+            if (layersCollide(a.layer, o.layer))
+                againstShape(a, o.shape, sweepOf(a, a.velocity - o.velocity));
     }
     return plan;
 }
@@ -574,12 +606,21 @@ bool PhysicsWorld::Impl::catches(const Collider::Impl& trap, const Rigidbody::Im
 }
 
 void PhysicsWorld::Impl::catchBalls() {
+    ballCentres.clear();
+    for (const Rigidbody::Impl* b : bodies)
+        ballCentres.push_back(b->isBall() ? b->ballCenter() : btVector3(0, 0, 0));
     for (Collider::Impl* trap : triggers) {
         if (trap->owner.catchLayer < 0) continue;
         const shapes::WorldShape s = trap->worldShape();
-        for (Rigidbody::Impl* b : bodies) {
+        // Centres well outside the trap's bounds are left before the exact test.
+        const btVector3 reach(kCatchNear, kCatchNear, kCatchNear);
+        const btVector3 lo = s.aabbMin - reach, hi = s.aabbMax + reach;
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            Rigidbody::Impl* b = bodies[k];
+            const btVector3& centre = ballCentres[k];
+            if (!b->isBall() || !shapes::aabbOverlap(centre, centre, lo, hi)) continue;
             if (!catches(*trap, *b)) continue;
-            if (shapes::distanceTo(s, b->ballCenter()) > 2 * kCatchReach) continue;
+            if (shapes::distanceTo(s, centre) > 2 * kCatchReach) continue;
             // Out of reach of everything its new layer does not touch, at once: in the rest of
             // the tick nothing meets it, and it does not roll on.
             b->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -588,6 +629,7 @@ void PhysicsWorld::Impl::catchBalls() {
             extractBody(*b);
             b->layer = trap->owner.catchLayer;
             insertBody(*b);
+            noteChange();
             recordOverlap(*trap, *b->parts[0]);
         }
     }
@@ -597,6 +639,10 @@ void PhysicsWorld::Impl::writeBack() {
     for (Rigidbody::Impl* b : bodies) {
         if (!b->dynamic() || !b->awake()) continue;
         const btTransform& w = b->body->getWorldTransform();
+        if (!(w == b->reportedPose)) {
+            b->reportedPose = w;
+            noteChange();
+        }
         Transform& t = b->owner.transform();
         t.setPosition(fromBt(w.getOrigin()));
         t.setRotation(fromBt(w.getRotation()));
@@ -604,6 +650,11 @@ void PhysicsWorld::Impl::writeBack() {
         // written by rounding, and must not look like a move by code at the next sync.
         b->syncedPosition = t.position();
         b->syncedRotation = t.rotation();
+        b->poseStamp = latestPoseStamp();
+        // The step moves and turns the body but never resizes it, and its colliders' scale
+        // was checked when the step began.
+        for (Collider::Impl* c : b->parts) c->scaleStamp = b->poseStamp;
+        for (Collider::Impl* c : b->followers) c->scaleStamp = b->poseStamp;
     }
 }
 

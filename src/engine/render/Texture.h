@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@ namespace engine {
 
 /// A picture in memory: RGBA8 pixels, row 0 at the top. Made by the game's procedural art
 /// or loaded from a file; the renderer uploads it on first use (`version` tells it when the
-/// pixels changed).
+/// pixels changed). A picture may be left to be painted until it is first needed.
 struct Texture {
     std::string name;
     int width = 0;
@@ -20,6 +21,15 @@ struct Texture {
     float pixelsPerUnit = 100.f;
 
     static std::shared_ptr<Texture> make(std::string name, int width, int height);
+    /// A `width` x `height` picture whose pixels stay empty until `ensurePainted`, which has
+    /// `paint` fill them (in `width` x `height`, as `make` leaves them) once.
+    static std::shared_ptr<Texture> later(std::string name, int width, int height,
+                                          std::function<void(Texture&)> paint);
+    /// Paints a picture made by `later` if that is still to do; anything that reads the
+    /// pixels of such a picture calls this first (the renderer does).
+    void ensurePainted();
+
+    std::function<void(Texture&)> pendingPaint;  ///< set until a `later` picture is painted
     std::uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

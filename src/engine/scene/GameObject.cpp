@@ -54,16 +54,26 @@ void GameObject::setLayer(int layer) {
     layer_ = layer;
 }
 
+namespace {
+std::uint64_t hierarchyChanges = 1;
+}  // namespace
+
+void GameObject::hierarchyChanged() { ++hierarchyChanges; }
+
 bool GameObject::activeInHierarchy() const {
-    if (!activeSelf_) return false;
-    const GameObject* p = transform_.parent();
-    return p ? p->activeInHierarchy() : true;
+    if (activeKnownAt_ != hierarchyChanges) {
+        const GameObject* p = transform_.parent();
+        activeInHierarchy_ = activeSelf_ && (!p || p->activeInHierarchy());
+        activeKnownAt_ = hierarchyChanges;
+    }
+    return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    hierarchyChanged();
     if (activeInHierarchy() != wasActive) propagateActivation();
 }
 
@@ -86,8 +96,31 @@ void GameObject::propagateActivation() {
 
 void GameObject::attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
+    lookups_.clear();
     components_.push_back(component);
     Runtime::current().attachComponent(*this, std::move(component));
+}
+
+const GameObject::Lookup* GameObject::remembered(const std::type_info& type) const {
+    for (const Lookup& l : lookups_) {
+        if (l.type != &type) continue;
+        // Destroyed components leave the list at the end of the frame, so a find is checked
+        // by address against its place before the component itself is read.
+        const bool holds = !l.component || (l.index < components_.size() &&
+                                            components_[l.index].get() == l.component &&
+                                            !l.component->isDestroyed());
+        return holds ? &l : nullptr;
+    }
+    return nullptr;
+}
+
+void GameObject::remember(const Lookup& lookup) const {
+    for (Lookup& l : lookups_)
+        if (l.type == lookup.type) {
+            l = lookup;
+            return;
+        }
+    lookups_.push_back(lookup);
 }
 
 void GameObject::SendMessage(const std::string& method) {

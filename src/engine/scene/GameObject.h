@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -39,6 +40,8 @@ public:
     void setLayer(int layer);  ///< 0 to 31
 
     bool activeSelf() const { return activeSelf_; }
+    /// Active itself and under active parents. The answer is kept until any object is shown,
+    /// hidden or re-parented, so the frame's many calls walk no parent chain.
     bool activeInHierarchy() const;
     void SetActive(bool active);
 
@@ -52,10 +55,19 @@ public:
         attach(std::move(c));
         return ref;
     }
+    /// The first live component that is a `T`. The answer is remembered per type until it no
+    /// longer holds, so a lookup repeated every frame costs no cast.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+        if (const Lookup* known = remembered(typeid(T))) return static_cast<T*>(known->found);
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (auto* t = dynamic_cast<T*>(c); t && !c->isDestroyed()) {
+                remember({&typeid(T), c, t, i});
+                return t;
+            }
+        }
+        remember({&typeid(T), nullptr, nullptr, 0});
         return nullptr;
     }
     template <class T>
@@ -89,14 +101,32 @@ private:
     friend class Transform;
     explicit GameObject(std::string name);
     void attach(std::shared_ptr<Component> component);
+
+    /// A remembered GetComponent answer: `component` at `index` of the list, or none
+    /// (nullptr) of the type. `found` is the component as the type asked for.
+    struct Lookup {
+        const std::type_info* type;
+        const Component* component;
+        void* found;
+        std::size_t index;
+    };
+    /// The answer for `type` if it still holds: a miss holds until a component is attached,
+    /// a find while that component is in its place and not destroyed.
+    const Lookup* remembered(const std::type_info& type) const;
+    void remember(const Lookup& lookup) const;
     /// Tells this object's components, then its children's, the object's new state in the
     /// hierarchy; safe to repeat, since only news are sent.
     void propagateActivation();
+    /// Tells every object that some object's place or activation in the hierarchy changed.
+    static void hierarchyChanged();
 
     Transform transform_{*this};
     std::vector<std::shared_ptr<Component>> components_;
+    mutable std::vector<Lookup> lookups_;  ///< forgotten whenever a component is attached
     int layer_ = 0;
     bool activeSelf_ = true;
+    mutable bool activeInHierarchy_ = true;
+    mutable std::uint64_t activeKnownAt_ = 0;  ///< the hierarchy's change count when it was
     bool persistent_ = false;
 };
 

@@ -7,11 +7,27 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t poseStamps = 0;
+}  // namespace
+
+std::uint64_t nextPoseStamp() { return ++poseStamps; }
+std::uint64_t latestPoseStamp() { return poseStamps; }
+
 GameObject* Transform::parent() const { return parent_; }
+
+std::uint64_t Transform::poseStamp() const {
+    std::uint64_t newest = 0;
+    for (const Transform* t = this; t; t = t->parent_ ? &t->parent_->transform() : nullptr)
+        newest = std::max({newest, t->localPosition.stamp(), t->localRotation.stamp(),
+                           t->localScale.stamp(), t->parentStamp_});
+    return newest;
+}
 
 Vec3 Transform::position() const {
     const GameObject* p = parent();
-    return p ? p->transform().transformPoint(localPosition) : localPosition;
+    if (!p) return localPosition;
+    return p->transform().transformPoint(localPosition);
 }
 
 void Transform::setPosition(const Vec3& world) {
@@ -21,7 +37,8 @@ void Transform::setPosition(const Vec3& world) {
 
 Quat Transform::rotation() const {
     const GameObject* p = parent();
-    return p ? p->transform().rotation() * localRotation : localRotation;
+    if (!p) return localRotation;
+    return p->transform().rotation() * localRotation;
 }
 
 void Transform::setRotation(const Quat& world) {
@@ -67,6 +84,8 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
         std::erase_if(siblings, [this](const Ref<GameObject>& r) { return r.get() == &owner_; });
     }
     parent_ = newParent;
+    parentStamp_ = nextPoseStamp();
+    GameObject::hierarchyChanged();
     if (newParent) newParent->transform().children_.push_back(Ref<GameObject>(&owner_));
     if (worldPositionStays) {
         setPosition(worldPos);

@@ -11,6 +11,7 @@ namespace art {
 namespace {
 
 constexpr int kMaxSide = 4096;
+constexpr float kPanelPixelsPerUnit = 100.f;
 const Rgba kWhite{1, 1, 1, 1};
 const Rgba kBlack{0, 0, 0, 1};
 
@@ -36,7 +37,18 @@ std::shared_ptr<engine::Texture> roundedPanel(int width, int height, float radiu
         c.a *= coverage(d);
         return c;
     });
-    return canvas.toTexture("panel", 100.f);
+    return canvas.toTexture("panel", kPanelPixelsPerUnit);
+}
+
+std::shared_ptr<engine::Texture> roundedPanelWhenShown(int width, int height, float radius,
+                                                       engine::Color color) {
+    width = std::clamp(width, 2, kMaxSide);
+    height = std::clamp(height, 2, kMaxSide);
+    auto picture = engine::Texture::later("panel", width, height, [=](engine::Texture& panel) {
+        panel.pixels = std::move(roundedPanel(width, height, radius, color)->pixels);
+    });
+    picture->pixelsPerUnit = kPanelPixelsPerUnit;
+    return picture;
 }
 
 std::shared_ptr<engine::Texture> powerBarTexture() {

@@ -14,6 +14,10 @@ namespace art {
 /// and the radius to half the shorter side.
 std::shared_ptr<engine::Texture> roundedPanel(int width, int height, float radius,
                                               engine::Color color);
+/// The same panel, its size known at once and its pixels painted when it is first shown
+/// (many panels belong to cards that stay hidden).
+std::shared_ptr<engine::Texture> roundedPanelWhenShown(int width, int height, float radius,
+                                                       engine::Color color);
 
 /// The power bar's vertical track (64 x 512): a dark frame around a glossy channel running
 /// from green at the top (no pull) through yellow to red at the bottom (full pull), with a

@@ -11,6 +11,8 @@ namespace art {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
+/// Samples between exact phases of a harmonic synthesized by turning a phasor.
+constexpr size_t kExactEvery = 1024;
 
 /// A float buffer that sounds are mixed into before they become 16-bit samples.
 class Mix {
@@ -136,8 +138,21 @@ std::shared_ptr<engine::AudioClip> tubeRoll() {
         const float amp = (0.6f + 0.4f * random.next()) / std::sqrt(freq);
         const float phase = random.next() * 3.14159265f;
         const double step = kTwoPi * static_cast<double>(k) / static_cast<double>(n);
-        for (size_t i = 0; i < n; ++i)
-            m.at(i) += amp * static_cast<float>(std::sin(step * i + phase));
+        // A phasor turned by `step` each sample stands in for a sine per sample (thousands
+        // of harmonic samples would otherwise cost a noticeable part of the start), set
+        // afresh from the exact angle every so often so that rounding cannot build up.
+        const double turnCos = std::cos(step), turnSin = std::sin(step);
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i % kExactEvery == 0) {
+                re = std::cos(step * i + phase);
+                im = std::sin(step * i + phase);
+            }
+            m.at(i) += amp * static_cast<float>(im);
+            const double turned = re * turnCos - im * turnSin;
+            im = re * turnSin + im * turnCos;
+            re = turned;
+        }
     }
     // The rolling swells twice per loop, and the ball ticks over the tube's joints.
     for (size_t i = 0; i < n; ++i) {

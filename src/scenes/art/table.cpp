@@ -24,6 +24,13 @@ constexpr float kMiddleJawFromMiddle = 1.75f;
 constexpr float kJawUnderHole = 0.15f;
 /// Largest side of a table picture, in pixels.
 constexpr int kMaxPictureSide = 4096;
+/// Large pictures are painted this many rows at a time (see `Canvas::toTextureInStrips`).
+constexpr int kStripRows = 128;
+/// A pixel this many pixels inside an edge is wholly inside (`coverage` fades over 1.25).
+constexpr float kWhollyCovered = 2.f;
+/// How far (in ball radii) a cushion shades the cloth: it fades out within 1.1, and a
+/// margin keeps rounding from cutting it short.
+constexpr float kShadeReach = 1.5f;
 
 const Rgba kLeather{0.3f, 0.16f, 0.08f, 1.f};
 /// Pockets on dark cloth are lined in black, so they still stand apart from it.
@@ -123,7 +130,7 @@ public:
           r_(std::max(look.ballRadius, 1e-3f)),
           ppu_(pixelsPerUnit(look, g_)),
           canvas_(static_cast<int>(std::ceil(2.f * g_.outerHalf.x * ppu_)),
-                  static_cast<int>(std::ceil(2.f * g_.outerHalf.y * ppu_))),
+                  static_cast<int>(std::ceil(2.f * g_.outerHalf.y * ppu_)), {}, kStripRows),
           felt_(rgba(look.felt)),
           wood_(rgba(look.wood)),
           leather_(0.2126f * felt_.r + 0.7152f * felt_.g + 0.0722f * felt_.b < kDarkClothLuminance
@@ -131,13 +138,14 @@ public:
                        : kLeather) {}
 
     std::shared_ptr<engine::Texture> paint() {
-        rails();
-        cloth();
-        cushions();
-        pocketCaps();
-        sights();
-        holes();
-        return canvas_.toTexture("table", ppu_);
+        return canvas_.toTextureInStrips("table", ppu_, [this] {
+            rails();
+            cloth();
+            cushions();
+            pocketCaps();
+            sights();
+            holes();
+        });
     }
 
 private:
@@ -153,6 +161,24 @@ private:
     }
 
     float px() const { return 1.f / ppu_; }
+
+    /// An upright box round some corners, grown by a margin.
+    struct Box {
+        Vec2 low, high;
+        static Box around(const std::array<Vec2, 4>& corners, float margin) {
+            Box b{corners[0], corners[0]};
+            for (const Vec2& c : corners) {
+                b.low = {std::min(b.low.x, c.x), std::min(b.low.y, c.y)};
+                b.high = {std::max(b.high.x, c.x), std::max(b.high.y, c.y)};
+            }
+            b.low = {b.low.x - margin, b.low.y - margin};
+            b.high = {b.high.x + margin, b.high.y + margin};
+            return b;
+        }
+        bool holds(Vec2 p) const {
+            return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y;
+        }
+    };
 
     /// Distance to the rectangle the rails enclose (negative inside).
     float clothDistance(Vec2 p) const {
@@ -199,6 +225,8 @@ private:
         pass([&](Vec2 p, Vec2 pixel) {
             const float outside = roundBoxDistance(p, {0, 0}, g_.outerHalf, cornerRound);
             if (outside > px()) return Rgba{};
+            // The cloth covers this wholly, whatever lies under it: no wood to grow.
+            if (clothDistance(p) < -kWhollyCovered * px()) return Rgba{};
             // Grain follows the nearer rail; the boards meet on the diagonals like mitres.
             const float toSide = g_.outerHalf.x - std::abs(p.x);
             const float toEnd = g_.outerHalf.y - std::abs(p.y);
@@ -222,6 +250,9 @@ private:
         const float spotRadius = 0.16f * r_;
         const float spotX = g_.tall ? 0.f : look_.playW / 4.f;
         const float spotY = g_.tall ? look_.playH / 4.f : 0.f;
+        std::array<Box, 6> shadeBoxes;
+        for (size_t i = 0; i < shadeBoxes.size(); ++i)
+            shadeBoxes[i] = Box::around(g_.cushions[i].outline(), kShadeReach * r_);
         pass([&](Vec2 p, Vec2 pixel) {
             const float d = clothDistance(p);
             if (d > px()) return Rgba{};
@@ -237,8 +268,10 @@ private:
             // The overhanging nose shades the cloth under it: dark at the rubber, fading
             // within a ball's width.
             float shadow = 0.f;
-            for (const Cushion& cushion : g_.cushions) {
-                const auto corners = cushion.outline();
+            for (size_t i = 0; i < g_.cushions.size(); ++i) {
+                // Beyond its reach a cushion's shade is nothing; the box says so cheaply.
+                if (!shadeBoxes[i].holds(p)) continue;
+                const auto corners = g_.cushions[i].outline();
                 const float toRubber = polygonDistance(p, corners.data(), 4);
                 shadow = std::max(shadow, 0.55f * (1.f - smoothstep(0.f, 0.3f * r_, toRubber)) +
                                               0.3f * (1.f - smoothstep(0.f, 1.1f * r_, toRubber)));
@@ -400,32 +433,33 @@ std::shared_ptr<engine::Texture> roomPicture(Vec2 half, Vec2 tableHalf, float pi
     const Rgba boards{0.3f, 0.2f, 0.13f, 1.f};
     const Rgba night = rgba(dark);
     const float cornerRound = 0.5f;
-    Canvas canvas(width, height);
-    canvas.paint([&](Vec2 pixel) {
-        const Vec2 p{pixel.x / ppu - half.x, half.y - pixel.y / ppu};
-        // Boards run along the table; each is its own piece of wood, their ends staggered.
-        const int row = static_cast<int>(std::floor(p.y / kBoardWidth));
-        const float across = p.y / kBoardWidth - static_cast<float>(row);
-        const float shifted = p.x + hash01(row, 7, 91u) * kBoardLength;
-        const int piece = static_cast<int>(std::floor(shifted / kBoardLength));
-        const float lengthwise = shifted / kBoardLength - static_cast<float>(piece);
-        const std::uint32_t seed = 101u + static_cast<std::uint32_t>(row * 31 + piece * 7);
-        Rgba c = woodAt(scaled(boards, 0.85f + 0.3f * hash01(row, piece, 5u)), pixel.x,
-                        pixel.y + static_cast<float>(row) * 37.f, seed);
-        const float seam = std::min(std::min(across, 1.f - across) * kBoardWidth,
-                                    std::min(lengthwise, 1.f - lengthwise) * kBoardLength);
-        c = scaled(c, 0.55f + 0.45f * smoothstep(0.f, 0.025f, seam));
-        // The lamp's light spills past the rails and dies away into the room; the table
-        // keeps the floor under it and just round it in its shadow.
-        const float fromTable = roundBoxDistance(p, {0, 0}, tableHalf, cornerRound);
-        const float light =
-            0.2f + 0.95f * std::exp(-std::pow(std::max(fromTable, 0.f) / 2.4f, 2.f));
-        const float shadow = 1.f - 0.7f * (1.f - smoothstep(-0.2f, 0.45f, fromTable));
-        c = scaled(c, light * shadow);
-        const float toEdge = std::min(half.x - std::abs(p.x), half.y - std::abs(p.y));
-        return withAlpha(mix(night, c, smoothstep(0.f, 1.5f, toEdge)), 1.f);
+    Canvas canvas(width, height, {}, kStripRows);
+    return canvas.toTextureInStrips("room", ppu, [&] {
+        canvas.paint([&](Vec2 pixel) {
+            const Vec2 p{pixel.x / ppu - half.x, half.y - pixel.y / ppu};
+            // Boards run along the table; each is its own piece of wood, their ends staggered.
+            const int row = static_cast<int>(std::floor(p.y / kBoardWidth));
+            const float across = p.y / kBoardWidth - static_cast<float>(row);
+            const float shifted = p.x + hash01(row, 7, 91u) * kBoardLength;
+            const int piece = static_cast<int>(std::floor(shifted / kBoardLength));
+            const float lengthwise = shifted / kBoardLength - static_cast<float>(piece);
+            const std::uint32_t seed = 101u + static_cast<std::uint32_t>(row * 31 + piece * 7);
+            Rgba c = woodAt(scaled(boards, 0.85f + 0.3f * hash01(row, piece, 5u)), pixel.x,
+                            pixel.y + static_cast<float>(row) * 37.f, seed);
+            const float seam = std::min(std::min(across, 1.f - across) * kBoardWidth,
+                                        std::min(lengthwise, 1.f - lengthwise) * kBoardLength);
+            c = scaled(c, 0.55f + 0.45f * smoothstep(0.f, 0.025f, seam));
+            // The lamp's light spills past the rails and dies away into the room; the table
+            // keeps the floor under it and just round it in its shadow.
+            const float fromTable = roundBoxDistance(p, {0, 0}, tableHalf, cornerRound);
+            const float light =
+                0.2f + 0.95f * std::exp(-std::pow(std::max(fromTable, 0.f) / 2.4f, 2.f));
+            const float shadow = 1.f - 0.7f * (1.f - smoothstep(-0.2f, 0.45f, fromTable));
+            c = scaled(c, light * shadow);
+            const float toEdge = std::min(half.x - std::abs(p.x), half.y - std::abs(p.y));
+            return withAlpha(mix(night, c, smoothstep(0.f, 1.5f, toEdge)), 1.f);
+        });
     });
-    return canvas.toTexture("room", ppu);
 }
 
 std::shared_ptr<engine::Texture> feltTexture(engine::Color felt, int width, int height) {

@@ -22,8 +22,16 @@ float cornerCoverage(float x, float y, float w, float h, float radius) {
 
 }  // namespace
 
-void paintFlat(const FlatLook& look, const Picture* sized, Painted& out) {
-    out.reset(look.width, look.height);
+Window pictureWindow(const FlatLook& look) {
+    Window w = look.shown;
+    if (look.mirrorX) w.x = look.width - w.x - w.width;
+    if (look.mirrorY) w.y = look.height - w.y - w.height;
+    return w;
+}
+
+void paintFlat(const FlatLook& look, const Picture* sized, Painted& out, float alpha) {
+    const Window& shown = look.shown;
+    out.reset(shown.width, shown.height);
     const float w = float(look.width), h = float(look.height);
     const float radius = std::clamp(look.cornerRadius, 0.f, std::min(w, h) * 0.5f);
     const float fill = clampf(look.fill, 0, 1);
@@ -38,12 +46,13 @@ void paintFlat(const FlatLook& look, const Picture* sized, Painted& out) {
         return along > 0 ? std::fabs(dx * ry - dy * rx) : std::hypot(dx, dy);
     };
     const float tr = look.tint.r, tg = look.tint.g, tb = look.tint.b,
-                ta = clampf(look.tint.a, 0, 1);
-    const bool pictured = sized && sized->width == look.width && sized->height == look.height;
-    for (int j = 0; j < look.height; ++j) {
+                ta = clampf(look.tint.a * alpha, 0, 1);
+    const Window from = pictureWindow(look);
+    const bool pictured = sized && sized->width == from.width && sized->height == from.height;
+    for (int j = shown.y; j < shown.y + shown.height; ++j) {
         const float y = j + 0.5f;
-        const int sj = look.mirrorY ? look.height - 1 - j : j;
-        for (int i = 0; i < look.width; ++i) {
+        const int sj = (look.mirrorY ? look.height - 1 - j : j) - from.y;
+        for (int i = shown.x; i < shown.x + shown.width; ++i) {
             const float x = i + 0.5f;
             float coverage = cornerCoverage(x, y, w, h, radius);
             if (sweeping && coverage > 0) {
@@ -56,7 +65,7 @@ void paintFlat(const FlatLook& look, const Picture* sized, Painted& out) {
             if (coverage <= 0) continue;
             float r = 255, g = 255, b = 255, a = 255;
             if (pictured) {
-                const int si = look.mirrorX ? look.width - 1 - i : i;
+                const int si = (look.mirrorX ? look.width - 1 - i : i) - from.x;
                 const std::uint32_t p = sized->texels[size_t(sj) * sized->width + si];
                 r = float(p & 0xffu);
                 g = float(p >> 8 & 0xffu);
@@ -64,7 +73,7 @@ void paintFlat(const FlatLook& look, const Picture* sized, Painted& out) {
                 a = float(p >> 24);
             }
             auto c = [](float v) { return std::uint32_t(std::clamp(v, 0.f, 255.f) + 0.5f); };
-            out.pixels[size_t(j) * look.width + i] =
+            out.pixels[size_t(j - shown.y) * shown.width + (i - shown.x)] =
                 c(b * tb) | c(g * tg) << 8 | c(r * tr) << 16 | c(a * ta * coverage) << 24;
         }
     }

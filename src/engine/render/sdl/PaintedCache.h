@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,6 +45,16 @@ public:
     /// when there is none yet or `look` differs from the last one.
     template <class Paint>
     void draw(Object& owner, const Look& look, SDL_Point at, Paint&& paint) {
+        drawFaded(owner, look, 1.f, at, [&](Painted& out, float) { paint(out); });
+    }
+
+    /// As `draw`, the picture shown at `alpha` (0 to 1) of its opacity;
+    /// `paint(Painted&, float alpha)` paints it at the alpha given. A steady alpha is painted
+    /// in, where it costs nothing a frame; once only the alpha of a drawable moves (a fade, a
+    /// beating glow) its picture is painted opaque once and faded as it is copied instead of
+    /// being painted again every frame.
+    template <class Paint>
+    void drawFaded(Object& owner, const Look& look, float alpha, SDL_Point at, Paint&& paint) {
         Shown& s = shown_[&owner];
         const std::shared_ptr<Object> self = owner.sharedFromThis();
         if (s.owner.lock() != self) {
@@ -52,8 +63,11 @@ public:
             s.owner = self;
         }
         s.lastUsed = frame_;
-        if (!s.texture || !(s.look == look)) {
-            paint(scratch_);
+        const bool sameLook = s.texture && s.look == look;
+        if (sameLook && s.alpha != alpha) s.fadesOnCopy = true;
+        const float paintedAlpha = s.fadesOnCopy ? 1.f : alpha;
+        if (!sameLook || s.alpha != paintedAlpha) {
+            paint(scratch_, paintedAlpha);
             if (scratch_.width <= 0 || scratch_.height <= 0) return;
             if (s.width != scratch_.width || s.height != scratch_.height) {
                 if (s.texture) SDL_DestroyTexture(s.texture);
@@ -70,12 +84,19 @@ public:
                 s.height = scratch_.height;
             }
             SDL_UpdateTexture(s.texture, nullptr, scratch_.pixels.data(), s.width * 4);
-            // Copying without blending is several times quicker where nothing shows through.
-            const bool opaque = std::all_of(scratch_.pixels.begin(), scratch_.pixels.end(),
-                                            [](std::uint32_t p) { return (p >> 24) == 0xffu; });
-            SDL_SetTextureBlendMode(s.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            s.opaque = std::all_of(scratch_.pixels.begin(), scratch_.pixels.end(),
+                                   [](std::uint32_t p) { return (p >> 24) == 0xffu; });
             s.look = look;
+            s.alpha = paintedAlpha;
+            // The texture keeps the picture; a large buffer is not held for the next one.
+            if (scratch_.pixels.size() > kScratchKept) scratch_ = Painted{};
         }
+        const auto fade =
+            Uint8(s.fadesOnCopy ? std::lround(std::clamp(alpha, 0.f, 1.f) * 255.f) : 255);
+        SDL_SetTextureAlphaMod(s.texture, fade);
+        // Copying without blending is several times quicker where nothing shows through.
+        SDL_SetTextureBlendMode(s.texture,
+                                s.opaque && fade == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const SDL_Rect dst{at.x, at.y, s.width, s.height};
         SDL_RenderCopy(target_, s.texture, nullptr, &dst);
     }
@@ -97,11 +118,15 @@ public:
 private:
     static constexpr long kIdleFrames = 120;
     static constexpr long kSweepEvery = 60;
+    static constexpr size_t kScratchKept = 256 * 1024;  ///< pixels
     struct Shown {
         std::weak_ptr<Object> owner;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         Look look{};
+        float alpha = 1;  ///< painted into the picture
+        bool fadesOnCopy = false;
+        bool opaque = false;
         long lastUsed = 0;
     };
 

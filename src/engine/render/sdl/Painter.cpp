@@ -5,7 +5,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UiInput.h"
+#include "engine/ui/shownGraphics.h"
 
 namespace engine::sdl {
 
@@ -66,10 +66,12 @@ Painter::Painter(SDL_Renderer* target)
 void Painter::draw() {
     Runtime& rt = Runtime::current();
     Camera* camera = Camera::main();
+    if (SDL_GetRendererOutputSize(target_, &output_.x, &output_.y) != 0)
+        output_ = {rt.screenWidth(), rt.screenHeight()};
     const SDL_Color background = toSdl(camera ? camera->backgroundColor : Color::black());
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(target_, background.r, background.g, background.b, 255);
-    SDL_RenderClear(target_);
+    SDL_RenderFillRect(target_, nullptr);  // unlike a clear, it keeps to the clip rectangle
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
     if (camera) {
         View view;
@@ -181,23 +183,29 @@ void Painter::drawPicture(Renderer& owner, Vec2 size, const std::shared_ptr<Text
 void Painter::drawFlat(Object& owner, const SDL_Rect& dst, const std::shared_ptr<Texture>& picture,
                        const Color& tint, float cornerRadius, float fill, bool mirrorX,
                        bool mirrorY) {
+    // Only what lies on the screen is painted: a picture may reach far beyond it.
+    const int x0 = std::max(dst.x, 0), y0 = std::max(dst.y, 0);
+    const int x1 = std::min(dst.x + dst.w, output_.x), y1 = std::min(dst.y + dst.h, output_.y);
+    if (x1 <= x0 || y1 <= y0) return;
     FlatLook look;
     look.width = dst.w;
     look.height = dst.h;
-    look.tint = tint;
+    look.shown = {x0 - dst.x, y0 - dst.y, x1 - x0, y1 - y0};
+    look.tint = {tint.r, tint.g, tint.b, 1};  // the alpha goes apart: fades are not repainted
     look.cornerRadius = cornerRadius;
     look.fill = fill;
     look.mirrorX = mirrorX;
     look.mirrorY = mirrorY;
     look.picture = picture.get();
     look.version = picture ? picture->version : 0;
-    flats_.draw(owner, look, {dst.x, dst.y}, [&](Painted& out) {
+    flats_.drawFaded(owner, look, tint.a, {x0, y0}, [&](Painted& out, float alpha) {
         // Resampled only when painted: one picture may be shown at many sizes.
-        const Picture* sized = picture ? textures_.sized(picture, dst.w, dst.h) : nullptr;
+        const Picture* sized =
+            picture ? textures_.sized(picture, dst.w, dst.h, pictureWindow(look)) : nullptr;
         if (picture && !sized)
             out.reset(0, 0);
         else
-            paintFlat(look, sized, out);
+            paintFlat(look, sized, out, alpha);
     });
 }
 
@@ -282,7 +290,7 @@ void Painter::drawLetterbox(float screenHeight) {
 }
 
 void Painter::drawInterface(float screenHeight) {
-    for (Graphic* g : UiInput::drawOrder()) {
+    for (Graphic* g : shownGraphics()) {
         auto* layout = g->gameObject().GetComponent<RectTransform>();
         if (!layout) continue;
         const Rect r = layout->screenRect();

@@ -55,6 +55,7 @@ private:
     void flush(SDL_Texture* texture);
 
     SDL_Renderer* target_;
+    SDL_Point output_{};  ///< the target's size in pixels this frame
     TextureCache textures_;
     TextCache texts_;
     BallPainter balls_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RowBands.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -64,7 +66,7 @@ std::vector<std::vector<Tap>> tapsFor(int from, int to) {
 
 }  // namespace
 
-Picture halve(const Picture& big) {
+Picture halve(const Pixels& big) {
     Picture half{std::max(1, big.width / 2), std::max(1, big.height / 2), {}};
     half.texels.resize(size_t(half.width) * half.height);
     for (int y = 0; y < half.height; ++y) {
@@ -73,53 +75,71 @@ Picture halve(const Picture& big) {
             const int y0 = std::min(2 * y, big.height - 1),
                       y1 = std::min(2 * y + 1, big.height - 1);
             const std::uint32_t quad[4] = {
-                big.texels[size_t(y0) * big.width + x0], big.texels[size_t(y0) * big.width + x1],
-                big.texels[size_t(y1) * big.width + x0], big.texels[size_t(y1) * big.width + x1]};
+                big.data[size_t(y0) * big.width + x0], big.data[size_t(y0) * big.width + x1],
+                big.data[size_t(y1) * big.width + x0], big.data[size_t(y1) * big.width + x1]};
             half.texels[size_t(y) * half.width + x] = average(quad, 4);
         }
     }
     return half;
 }
 
-Picture resample(const Picture& src, int width, int height) {
+Picture resample(const Pixels& src, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    // Premultiplied floats, so averaging weighs each colour by how much of it shows.
-    const size_t count = size_t(src.width) * src.height;
-    std::vector<float> pre(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = src.texels[i];
-        const float a = float(channelOf(p, 24)) / 255.f;
-        pre[i * 4 + 0] = float(channelOf(p, 0)) * a;
-        pre[i * 4 + 1] = float(channelOf(p, 8)) * a;
-        pre[i * 4 + 2] = float(channelOf(p, 16)) * a;
-        pre[i * 4 + 3] = a;
-    }
+    return resample(src, width, height, {0, 0, width, height});
+}
+
+Picture resample(const Pixels& src, int width, int height, Window window) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const int x0 = std::clamp(window.x, 0, width), y0 = std::clamp(window.y, 0, height);
+    const int w = std::clamp(window.x + window.width, x0, width) - x0;
+    const int h = std::clamp(window.y + window.height, y0, height) - y0;
+    Picture out{w, h, std::vector<std::uint32_t>(size_t(w) * h)};
+    if (w == 0 || h == 0) return out;
     const auto across = tapsFor(src.width, width);
-    std::vector<float> rows(size_t(width) * src.height * 4, 0.f);
-    for (int y = 0; y < src.height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (const Tap& t : across[x])
-                for (int c = 0; c < 4; ++c)
-                    rows[(size_t(y) * width + x) * 4 + c] +=
-                        pre[(size_t(y) * src.width + t.index) * 4 + c] * t.weight;
     const auto down = tapsFor(src.height, height);
-    Picture out{width, height, std::vector<std::uint32_t>(size_t(width) * height)};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float v[4] = {0, 0, 0, 0};
-            for (const Tap& t : down[y])
-                for (int c = 0; c < 4; ++c)
-                    v[c] += rows[(size_t(t.index) * width + x) * 4 + c] * t.weight;
-            const float a = std::clamp(v[3], 0.f, 1.f);
-            auto colour = [&](float pm) {
-                return std::uint32_t(std::clamp(a > 0 ? pm / a : 0.f, 0.f, 255.f) + 0.5f);
-            };
-            out.texels[size_t(y) * width + x] = colour(v[0]) | colour(v[1]) << 8 |
-                                                colour(v[2]) << 16 |
-                                                std::uint32_t(a * 255.f + 0.5f) << 24;
+    // Only the source rows the window draws on are filtered across.
+    int firstRow = src.height, endRow = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (const Tap& t : down[y]) {
+            firstRow = std::min(firstRow, t.index);
+            endRow = std::max(endRow, t.index + 1);
         }
     }
+    // Premultiplied floats, so averaging weighs each colour by how much of it shows.
+    std::vector<float> rows(size_t(w) * size_t(std::max(endRow - firstRow, 0)) * 4, 0.f);
+    inBands(firstRow, endRow, w, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float* row = &rows[(size_t(y - firstRow) * w + x) * 4];
+                for (const Tap& t : across[x0 + x]) {
+                    const std::uint32_t p = src.data[size_t(y) * src.width + t.index];
+                    const float a = float(channelOf(p, 24)) / 255.f;
+                    const float pre[4] = {float(channelOf(p, 0)) * a, float(channelOf(p, 8)) * a,
+                                          float(channelOf(p, 16)) * a, a};
+                    for (int c = 0; c < 4; ++c) row[c] += pre[c] * t.weight;
+                }
+            }
+        }
+    });
+    inBands(0, h, w, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float v[4] = {0, 0, 0, 0};
+                for (const Tap& t : down[y0 + y])
+                    for (int c = 0; c < 4; ++c)
+                        v[c] += rows[(size_t(t.index - firstRow) * w + x) * 4 + c] * t.weight;
+                const float a = std::clamp(v[3], 0.f, 1.f);
+                auto colour = [&](float pm) {
+                    return std::uint32_t(std::clamp(a > 0 ? pm / a : 0.f, 0.f, 255.f) + 0.5f);
+                };
+                out.texels[size_t(y) * w + x] = colour(v[0]) | colour(v[1]) << 8 |
+                                                colour(v[2]) << 16 |
+                                                std::uint32_t(a * 255.f + 0.5f) << 24;
+            }
+        }
+    });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/sdl/SdlFrontend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +12,8 @@
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
 #include "engine/render/sdl/OffscreenRenderer.h"
-#include "engine/render/sdl/Painter.h"
 #include "engine/render/sdl/PointerMapper.h"
+#include "engine/render/sdl/WindowRenderer.h"
 
 namespace engine::sdl {
 
@@ -39,26 +40,13 @@ namespace {
 constexpr double kFramePeriod = 1.0 / 60.0;
 constexpr float kLongestFrame = 0.1f;
 
-/// Draws each frame into the window and shows it.
-class WindowRenderer : public RenderBackend {
-public:
-    explicit WindowRenderer(SDL_Renderer* renderer) : renderer_(renderer), painter_(renderer) {}
-    void render() override {
-        painter_.draw();
-        SDL_RenderPresent(renderer_);
-    }
-
-private:
-    SDL_Renderer* renderer_;
-    Painter painter_;
-};
-
 /// The window and what hangs on it; closing it hands the runtime back its silent defaults.
 class WindowSession {
 public:
     explicit WindowSession(Runtime& rt) : rt_(rt) {}
     ~WindowSession() {
         rt_.setRenderer(nullptr);  // the painter's uploads belong to the SDL renderer
+        drawing_ = nullptr;
         if (audioOpened_) rt_.setAudio(std::make_unique<NullAudio>());
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -70,18 +58,26 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!videoReady_ || !showsOnScreen() || !createWindow(options)) return false;
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        // OpenGL done on the CPU (no graphics chip, as under a virtual display) costs several
-        // times what SDL's own software renderer does for the same frame.
-        if (renderer_ && glRunsOnTheCpu()) {
-            Log::print("window: OpenGL here runs on the processor; drawing in software instead");
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-            SDL_DestroyWindow(window_);
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (!createWindow(options)) return false;
+        // Making an OpenGL renderer loads the GL driver for good, even when it is then thrown
+        // away, so a display that can only rasterize on the processor is not asked for one.
+        if (mayDrawOnAGraphicsChip()) {
+            renderer_ = SDL_CreateRenderer(window_, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            // OpenGL done on the CPU (no graphics chip, as under a virtual display) costs
+            // several times what SDL's own software renderer does for the same frame.
+            if (renderer_ && glRunsOnTheCpu()) {
+                Log::print(
+                    "window: OpenGL here runs on the processor; drawing in software instead");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+                SDL_DestroyWindow(window_);
+                if (!createWindow(options)) return false;
+            }
+        } else {
+            Log::print("window: the display offers no direct rendering; drawing in software");
         }
+        // The software renderer's window surface would otherwise be drawn through OpenGL.
+        if (!renderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
         SDL_RendererInfo info;
@@ -92,7 +88,9 @@ public:
             rt_.setAudio(std::move(audio));
             audioOpened_ = true;
         }
-        rt_.setRenderer(std::make_unique<WindowRenderer>(renderer_));
+        auto drawing = std::make_unique<WindowRenderer>(renderer_);
+        drawing_ = drawing.get();
+        rt_.setRenderer(std::move(drawing));
         resized();
         return true;
     }
@@ -112,6 +110,36 @@ public:
                                    std::max(options.width, 1), std::max(options.height, 1),
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         return window_ != nullptr;
+    }
+
+    /// False when the window's display is sure to draw OpenGL on the processor: an X server
+    /// without the direct-rendering extensions of Mesa's drivers (DRI2, DRI3) or NVIDIA's
+    /// (NV-GLX), as a virtual display. Elsewhere the renderer made tells (`glRunsOnTheCpu`).
+    bool mayDrawOnAGraphicsChip() const {
+        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return true;
+        if (const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+            software && *software && SDL_strcmp(software, "0") != 0)
+            return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (!SDL_GetWindowWMInfo(window_, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+        // SDL has loaded Xlib already; asking it again costs nothing and links nothing.
+        void* xlib = SDL_LoadObject("libX11.so.6");
+        using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+        auto query =
+            xlib ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension"))
+                 : nullptr;
+        bool direct = !query;
+        for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+            int opcode = 0, event = 0, error = 0;
+            if (query && query(wm.info.x11.display, name, &opcode, &event, &error)) direct = true;
+        }
+        if (xlib) SDL_UnloadObject(xlib);
+        return direct;
+#else
+        return true;
+#endif
     }
 
     /// True when the renderer just made is OpenGL by a software rasterizer.
@@ -154,6 +182,10 @@ public:
             rt_.lifecycle().feed(e);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 resized();
+            // Uncovered, restored or resized windows and lost uploads need a whole frame.
+            if (drawing_ && (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
+                             e.type == SDL_RENDER_DEVICE_RESET))
+                drawing_->redrawAll();
             if (e.type == SDL_KEYDOWN && !e.key.repeat &&
                 (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
                  (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))))
@@ -162,6 +194,8 @@ public:
         }
         return true;
     }
+
+    bool drewLastFrame() const { return !drawing_ || drawing_->lastDrawn().any(); }
 
     void keepAwake(bool on) {
         if (awake_ == on) return;
@@ -176,6 +210,7 @@ private:
     Runtime& rt_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    WindowRenderer* drawing_ = nullptr;  ///< owned by the runtime while the window is open
     PointerMapper pointer_;
     bool videoReady_ = false;
     bool audioOpened_ = false;
@@ -213,13 +248,19 @@ int SdlFrontend::runWindow(Runtime& rt, const LaunchOptions& options, InputScrip
         if (options.seconds && after - start >= *options.seconds) break;
         if (options.frames && rt.clock().frameCount >= *options.frames) break;
         // Sleep out the rest of the frame (vsync alone may not hold the pace); after a long
-        // stall start counting afresh rather than racing to catch up.
+        // stall start counting afresh rather than racing to catch up. A frame that drew
+        // nothing has nothing to pace, so input ends its wait at once.
         due += kFramePeriod;
         const double wait = due - after;
-        if (wait > 0)
-            SDL_Delay(Uint32(wait * 1000.0));
-        else if (wait < -kFramePeriod)
+        if (wait > 0) {
+            const int ms = int(wait * 1000.0);
+            if (session.drewLastFrame())
+                SDL_Delay(Uint32(ms));
+            else if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)))
+                due = std::min(due, secondsNow());
+        } else if (wait < -kFramePeriod) {
             due = after;
+        }
     }
     return 0;
 }

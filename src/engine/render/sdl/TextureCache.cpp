@@ -11,8 +11,6 @@ namespace {
 /// Pictures not drawn for this many frames lose their uploads.
 constexpr long kIdleFrames = 600;
 constexpr long kSweepEvery = 60;
-/// Resampled copies kept per picture (a picture that grows in an animation makes many).
-constexpr size_t kSizesKept = 4;
 
 }  // namespace
 
@@ -26,27 +24,29 @@ void TextureCache::release(Entry& entry) {
             if (u.texture) SDL_DestroyTexture(u.texture);
         perLayout.clear();
     }
-    entry.sized.clear();
+    entry.halves.clear();
 }
 
 void TextureCache::reset(Entry& entry, const Texture& picture) {
     release(entry);
-    entry.levels.clear();
     entry.version = picture.version;
     const size_t count = size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
-    if (count == 0 || picture.pixels.size() < count) {
+    entry.drawable = count > 0 && picture.pixels.size() >= count;
+    if (!entry.drawable) {
         Log::print("render: picture ", picture.name, " is ", picture.width, "x", picture.height,
                    " with ", picture.pixels.size(), " pixels; not drawn");
         return;
     }
-    entry.levels.push_back(
-        {picture.width, picture.height,
-         std::vector<std::uint32_t>(picture.pixels.begin(), picture.pixels.begin() + count)});
     entry.opaque = std::all_of(picture.pixels.begin(), picture.pixels.begin() + count,
                                [](std::uint32_t p) { return (p >> 24) == 0xffu; });
 }
 
-Upload TextureCache::upload(const Picture& picture, Layout layout, bool opaque) const {
+Pixels TextureCache::level(const Entry& entry, const Texture& picture, size_t n) {
+    if (n == 0) return {picture.width, picture.height, picture.pixels.data()};
+    return entry.halves[n - 1];
+}
+
+Upload TextureCache::upload(const Pixels& picture, Layout layout, bool opaque) const {
     const int pad = layout == Layout::Padded ? 1 : 0;
     const int w = picture.width + 2 * pad, h = picture.height + 2 * pad;
     std::vector<std::uint32_t> texels(size_t(w) * h);
@@ -54,7 +54,7 @@ Upload TextureCache::upload(const Picture& picture, Layout layout, bool opaque) 
         const int sy = std::clamp(y - pad, 0, picture.height - 1);
         for (int x = 0; x < w; ++x) {
             const int sx = std::clamp(x - pad, 0, picture.width - 1);
-            std::uint32_t p = toArgb(picture.texels[size_t(sy) * picture.width + sx]);
+            std::uint32_t p = toArgb(picture.data[size_t(sy) * picture.width + sx]);
             // The border keeps its neighbour's colour at zero alpha: filtering into it then
             // fades the edge instead of darkening it.
             if (pad && (x == 0 || y == 0 || x == w - 1 || y == h - 1)) p &= 0x00ffffffu;
@@ -80,68 +80,73 @@ Upload TextureCache::upload(const Picture& picture, Layout layout, bool opaque) 
 
 TextureCache::Entry* TextureCache::entryFor(const std::shared_ptr<Texture>& picture) {
     if (!picture) return nullptr;
+    picture->ensurePainted();
     Entry& entry = entries_[picture.get()];
     if (entry.source.lock() != picture || entry.version != picture->version) {
         entry.source = picture;
         reset(entry, *picture);
     }
     entry.lastUsed = frame_ + 1;
-    return entry.levels.empty() ? nullptr : &entry;
+    return entry.drawable ? &entry : nullptr;
 }
 
-size_t TextureCache::levelFor(Entry& entry, float screenWidth) {
+size_t TextureCache::levelFor(Entry& entry, const Texture& picture, float screenWidth) {
     // The smallest copy still at least as wide as the draw, made on first need.
-    while (entry.levels.back().width > 1 && entry.levels.back().width / 2 >= screenWidth)
-        entry.levels.push_back(halve(entry.levels.back()));
-    size_t level = 0;
-    while (level + 1 < entry.levels.size() && entry.levels[level + 1].width >= screenWidth) ++level;
-    return level;
+    auto smallest = [&] { return level(entry, picture, entry.halves.size()); };
+    while (smallest().width > 1 && smallest().width / 2 >= screenWidth)
+        entry.halves.push_back(halve(smallest()));
+    size_t n = 0;
+    while (n < entry.halves.size() && entry.halves[n].width >= screenWidth) ++n;
+    return n;
 }
 
 const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout layout,
                                 float screenWidth) {
     Entry* entry = entryFor(picture);
     if (!entry) return nullptr;
-    const size_t level = levelFor(*entry, screenWidth);
+    const size_t n = levelFor(*entry, *picture, screenWidth);
     auto& uploads = entry->uploads[size_t(layout)];
-    if (uploads.size() <= level) uploads.resize(level + 1);
-    if (!uploads[level].texture)
-        uploads[level] = upload(entry->levels[level], layout, entry->opaque);
-    return uploads[level].texture ? &uploads[level] : nullptr;
+    if (uploads.size() <= n) uploads.resize(n + 1);
+    if (!uploads[n].texture) uploads[n] = upload(level(*entry, *picture, n), layout, entry->opaque);
+    return uploads[n].texture ? &uploads[n] : nullptr;
 }
 
-const Picture* TextureCache::sized(const std::shared_ptr<Texture>& picture, int width, int height) {
+const Picture* TextureCache::sized(const std::shared_ptr<Texture>& picture, int width, int height,
+                                   Window window) {
     Entry* entry = entryFor(picture);
     if (!entry || width <= 0 || height <= 0) return nullptr;
-    for (Sized& s : entry->sized) {
-        if (s.picture.width == width && s.picture.height == height) {
-            s.lastUsed = frame_;
-            return &s.picture;
-        }
+    Sized& s = sized_;
+    if (s.source.lock() == picture && s.version == picture->version && s.width == width &&
+        s.height == height && s.window == window)
+        return &s.picture;
+    s = Sized{picture, picture->version, width, height, window, {}};
+    const Pixels source = level(*entry, *picture, levelFor(*entry, *picture, float(width)));
+    Picture& out = s.picture;
+    if (source.width == width && source.height == height) {
+        // At its own size the window is a plain copy of the texels it covers.
+        const int x0 = std::clamp(window.x, 0, width), y0 = std::clamp(window.y, 0, height);
+        out.width = std::clamp(window.x + window.width, x0, width) - x0;
+        out.height = std::clamp(window.y + window.height, y0, height) - y0;
+        out.texels.resize(size_t(out.width) * out.height);
+        for (int y = 0; y < out.height; ++y)
+            std::copy_n(source.data + size_t(y0 + y) * width + x0, out.width,
+                        out.texels.begin() + ptrdiff_t(y) * out.width);
+    } else {
+        out = resample(source, width, height, window);
     }
-    if (entry->sized.size() >= kSizesKept) {
-        entry->sized.erase(std::min_element(
-            entry->sized.begin(), entry->sized.end(),
-            [](const Sized& a, const Sized& b) { return a.lastUsed < b.lastUsed; }));
-    }
-    const Picture& source = entry->levels[levelFor(*entry, float(width))];
-    entry->sized.push_back({source.width == width && source.height == height
-                                ? source
-                                : resample(source, width, height),
-                            frame_});
-    return &entry->sized.back().picture;
+    return &out;
 }
 
 Pixels TextureCache::pixels(const std::shared_ptr<Texture>& picture, float screenWidth) {
     Entry* entry = entryFor(picture);
     if (!entry) return {};
-    const Picture& p = entry->levels[levelFor(*entry, screenWidth)];
-    return {p.width, p.height, p.texels.data()};
+    return level(*entry, *picture, levelFor(*entry, *picture, screenWidth));
 }
 
 void TextureCache::endFrame() {
     ++frame_;
     if (frame_ % kSweepEvery != 0) return;
+    if (sized_.source.expired()) sized_ = Sized{};
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.expired() || it->second.lastUsed < frame_ - kIdleFrames) {
             release(it->second);

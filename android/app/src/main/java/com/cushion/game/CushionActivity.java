@@ -58,6 +58,10 @@ public class CushionActivity extends SDLActivity implements HostServices.Callbac
         runOnUiThread(() -> services.submitScoreToRank(rankId, score));
     }
 
+    public void signIn() {
+        runOnUiThread(services::signIn);
+    }
+
     public void showToastMsg(String msg) {
         runOnUiThread(() -> services.showToast(msg));
     }

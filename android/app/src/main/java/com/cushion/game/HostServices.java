@@ -45,4 +45,10 @@ public interface HostServices {
 
     /** @param alignType 0 to 2 along the bottom (middle, left, right), 3 to 5 along the top */
     void setBannerAlignType(int alignType);
+
+    /**
+     * The player signs in to play online: a platform games service signs the player in to
+     * itself here. The game signs in to its own server whatever the service does.
+     */
+    void signIn();
 }

@@ -80,4 +80,9 @@ public final class StandInServices implements HostServices {
     public void setBannerAlignType(int alignType) {
         Log.i(TAG, "banner alignment " + alignType);
     }
+
+    @Override
+    public void signIn() {
+        Log.i(TAG, "sign-in: no games service; the game signs in to its own server");
+    }
 }

@@ -1,0 +1,175 @@
+#include "engine/render/RedrawWatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+
+#include "engine/app/Runtime.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/shownGraphics.h"
+
+namespace engine {
+
+namespace {
+
+/// 64-bit FNV-1a over the bytes of what is fed; floats count by their bits, so even a change
+/// too small to show counts as a change.
+class Digest {
+public:
+    template <class T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        addBytes(&value, sizeof value);
+    }
+    void add(const std::string& text) {
+        add(text.size());
+        addBytes(text.data(), text.size());
+    }
+    void add(const std::shared_ptr<Texture>& picture) {
+        add(picture.get());
+        add(picture ? picture->version : 0);
+    }
+    void add(const std::shared_ptr<Material>& material) {
+        add(material.get());
+        if (!material) return;
+        add(material->mainTexture);
+        add(material->color);
+        add(material->mainTextureOffset);
+        add(material->mainTextureScale);
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    void addBytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ull;
+    }
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+void addRenderer(Digest& d, Renderer& r) {
+    const Transform& t = r.transform();
+    d.add(&r);
+    d.add(r.sortingLayerName);
+    d.add(r.sortingOrder);
+    d.add(t.position());
+    d.add(t.rotation());
+    d.add(t.lossyScale());
+    if (auto* sprite = dynamic_cast<SpriteRenderer*>(&r)) {
+        d.add(sprite->sprite);
+        d.add(sprite->color);
+        d.add(sprite->size);
+        d.add(sprite->flipX);
+    } else if (auto* mesh = dynamic_cast<MeshRenderer*>(&r)) {
+        d.add(mesh->shape);
+        d.add(mesh->material);
+        d.add(mesh->radius);
+        d.add(mesh->size);
+        d.add(mesh->overlay);
+    } else if (auto* line = dynamic_cast<LineRenderer*>(&r)) {
+        d.add(line->positions.size());
+        for (const Vec3& p : line->positions) d.add(p);
+        d.add(line->width);
+        d.add(line->color);
+        d.add(line->material);
+        d.add(line->useWorldSpace);
+        d.add(line->loop);
+    }
+}
+
+std::uint64_t sceneDigest(Runtime& rt) {
+    Digest d;
+    d.add(rt.screenWidth());
+    d.add(rt.screenHeight());
+    d.add(Canvas::landscapeArea());
+    if (Camera* camera = Camera::main()) {
+        d.add(camera);
+        d.add(camera->transform().position());
+        d.add(camera->pixelsPerUnit());
+        d.add(camera->backgroundColor);
+    }
+    for (const auto& object : rt.objects()) {
+        if (object->isDestroyed() || !object->activeInHierarchy()) continue;
+        for (Renderer* r : object->GetComponents<Renderer>())
+            if (r->enabled()) addRenderer(d, *r);
+    }
+    // The pointer counts whether or not anything under it answers: a hover the digests do
+    // not know of still shows.
+    const Runtime::InputState& input = rt.input();
+    d.add(input.position);
+    d.add(input.held);
+    return d.value();
+}
+
+/// The whole pixels `r` (origin bottom-left) touches on a screen `height` high, and one more
+/// all round for the rounding of its edges.
+RedrawWatch::Area pixelsOf(const Rect& r, int height) {
+    const int x0 = int(std::floor(r.x)) - 1, x1 = int(std::ceil(r.x + r.w)) + 1;
+    const int y0 = int(std::floor(float(height) - r.y - r.h)) - 1;
+    const int y1 = int(std::ceil(float(height) - r.y)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+RedrawWatch::Area unite(const RedrawWatch::Area& a, const RedrawWatch::Area& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+RedrawWatch::Change RedrawWatch::change(Runtime& rt) {
+    const std::uint64_t scene = sceneDigest(rt);
+    std::vector<Shown> graphics;
+    for (Graphic* g : shownGraphics()) {
+        Digest d;
+        d.add(g->color);
+        Rect rect;
+        if (auto* layout = g->gameObject().GetComponent<RectTransform>()) {
+            rect = layout->screenRect();
+            const Canvas* canvas = layout->canvas();
+            d.add(canvas ? canvas->scaleFactor() : 1.f);
+        }
+        d.add(rect);
+        if (auto* button = g->gameObject().GetComponent<Button>()) d.add(button->pressed());
+        auto* image = dynamic_cast<Image*>(g);
+        if (image) {
+            d.add(image->sprite);
+            d.add(image->type);
+            d.add(image->fillAmount);
+            d.add(image->cornerRadius);
+        } else if (auto* text = dynamic_cast<Text*>(g)) {
+            // A text's picture may reach past its rectangle: any change redraws everything.
+            d.add(text->text);
+            d.add(text->fontSize);
+            d.add(text->alignment);
+            d.add(text->bold);
+        }
+        graphics.push_back({g, d.value(), pixelsOf(rect, rt.screenHeight()), image != nullptr});
+    }
+
+    Change out;
+    out.whole = !scene_ || *scene_ != scene || graphics.size() != graphics_.size();
+    for (size_t i = 0; i < graphics.size() && !out.whole; ++i) {
+        const Shown &now = graphics[i], &was = graphics_[i];
+        if (now.graphic != was.graphic) out.whole = true;
+        if (now.digest == was.digest) continue;
+        if (!now.boxed || !was.boxed) out.whole = true;
+        out.area = unite(out.area, unite(now.area, was.area));
+    }
+    if (out.whole) out.area = {0, 0, rt.screenWidth(), rt.screenHeight()};
+    const int x0 = std::max(out.area.x, 0), y0 = std::max(out.area.y, 0);
+    const int x1 = std::min(out.area.x + out.area.w, rt.screenWidth());
+    const int y1 = std::min(out.area.y + out.area.h, rt.screenHeight());
+    out.area = x1 > x0 && y1 > y0 ? Area{x0, y0, x1 - x0, y1 - y0} : Area{};
+    scene_ = scene;
+    graphics_ = std::move(graphics);
+    return out;
+}
+
+}  // namespace engine

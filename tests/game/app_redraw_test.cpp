@@ -1,0 +1,183 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Runtime.h"
+#include "engine/render/RedrawWatch.h"
+#include "engine/render/sdl/OffscreenRenderer.h"
+#include "engine/render/sdl/WindowRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/shownGraphics.h"
+#include "game/frontend_support.h"
+#include "game/shot_support.h"
+
+using namespace engine;
+
+namespace {
+
+/// How many of the next `frames` frames a window would draw, and the most of the screen one
+/// of them drew.
+struct Drawn {
+    int frames = 0;
+    int widest = 0;
+    bool whole = false;
+};
+Drawn framesDrawn(testing_support::Harness& h, RedrawWatch& watch, int frames) {
+    Drawn out;
+    for (int i = 0; i < frames; ++i) {
+        h.step();
+        const RedrawWatch::Change change = watch.change(h.rt());
+        if (!change.any()) continue;
+        ++out.frames;
+        out.widest = std::max(out.widest, change.area.w * change.area.h);
+        out.whole = out.whole || change.whole;
+    }
+    return out;
+}
+
+Animator& heartBeat() { return *GameObject::Find("HeartBeating")->GetComponent<Animator>(); }
+
+/// The match on level 1 with the heart's beat stopped (it plays for the whole match), the
+/// aiming settled and one frame already shown.
+struct StillTable {
+    shot::Table t{1};
+    RedrawWatch watch;
+    StillTable() {
+        heartBeat().setEnabled(false);
+        t.h.runFor(1.f);
+        watch.change(t.h.rt());
+    }
+    Drawn next(int frames) { return framesDrawn(t.h, watch, frames); }
+};
+
+/// Changes the text of a label by a delayed call, as a countdown does.
+class DelayedLabel : public Behaviour {
+public:
+    Ref<Text> label;
+    void Awake() override {
+        registerMethod("Show", [this] {
+            if (label) label->text = "Go";
+        });
+    }
+};
+
+}  // namespace
+
+TEST(Redraw, AStillTableDrawsNothingMore) {
+    StillTable s;
+    EXPECT_EQ(s.next(60).frames, 0);
+}
+
+TEST(Redraw, TheBeatingHeartDrawsEveryFrameInItsGlowAlone) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    const Drawn drawn = s.next(30);
+    EXPECT_EQ(drawn.frames, 30);
+    EXPECT_FALSE(drawn.whole);
+    EXPECT_LE(drawn.widest, 100 * 100) << "the glow is 84 pixels square";
+}
+
+TEST(Redraw, ARollingBallDrawsEveryFrameItMovesAndNoneOnceAllRest) {
+    StillTable s;
+    GameObject& ball = s.t.cueBall();
+    s.t.body(ball).setVelocity({-3.f, 0, 0});  // away from the rack
+    // Physics ticks 50 times a second: a frame without a tick shows the ball where it was.
+    int moved = 0, drawnWhenMoved = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const Vec3 before = ball.transform().position();
+        s.t.h.step();
+        const bool moves = !(ball.transform().position() == before);
+        const bool drawn = s.watch.change(s.t.h.rt()).any();
+        moved += moves;
+        drawnWhenMoved += moves && drawn;
+    }
+    EXPECT_GE(moved, 20);
+    EXPECT_EQ(drawnWhenMoved, moved);
+    ASSERT_TRUE(s.t.h.runUntil([&] { return s.t.body(ball).velocity().approxZero(); }, 20.f));
+    s.t.h.runFor(1.f);
+    s.watch.change(s.t.h.rt());
+    EXPECT_EQ(s.next(30).frames, 0);
+}
+
+TEST(Redraw, APointerMoveDrawsOneFrame) {
+    StillTable s;
+    s.t.h.move({40, 40});
+    EXPECT_EQ(s.next(30).frames, 1);
+}
+
+TEST(Redraw, ADelayedChangeDrawsWhenItIsDue) {
+    StillTable s;
+    GameObject* prize = GameObject::Find("PrizeText");
+    ASSERT_NE(prize, nullptr);
+    auto& timer = GameObject::Create("Timer").AddComponent<DelayedLabel>();
+    timer.label = Ref<Text>(prize->GetComponent<Text>());
+    timer.Invoke("Show", 1.f);
+    EXPECT_EQ(s.next(50).frames, 0);
+    EXPECT_EQ(s.next(20).frames, 1);
+}
+
+TEST(Redraw, AWindowThatLostItsPixelsDrawsItWhole) {
+    StillTable s;
+    s.watch.invalidate();
+    const Drawn drawn = s.next(10);
+    EXPECT_EQ(drawn.frames, 1);
+    EXPECT_TRUE(drawn.whole);
+}
+
+// Drawing only where the glow changed leaves the window's pixels as drawing every frame whole
+// leaves them.
+TEST(Redraw, FramesDrawnInPartAreTheWholeFrames) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    const int w = s.t.h.rt().screenWidth(), h = s.t.h.rt().screenHeight();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr);
+    int differing = 0, inPart = 0;
+    {
+        sdl::WindowRenderer window(target);
+        sdl::OffscreenRenderer whole(w, h);
+        for (int frame = 0; frame < 20; ++frame) {
+            s.t.h.step();
+            window.render();
+            whole.render();
+            if (window.lastDrawn().any() && !window.lastDrawn().whole) ++inPart;
+        }
+        SDL_RenderFlush(target);
+        for (int y = 0; y < h; ++y) {
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
+                const std::uint32_t abgr =
+                    (argb & 0xff00ff00u) | (argb >> 16 & 0xffu) | (argb & 0xffu) << 16;
+                if (abgr != whole.pixel(x, y)) ++differing;
+            }
+        }
+    }
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+    EXPECT_GE(inPart, 19);
+    EXPECT_EQ(differing, 0);
+}
+
+// The loading panel lies under the menu, its bar running, wholly hidden by the menu's hall.
+TEST(Redraw, AStillMenuDrawsNothingAndNothingHidden) {
+    testing_support::Harness h;
+    frontend_support::resetRunState();
+    frontend_support::registerGameIn("default");
+    h.loadScene("Menu");
+    h.runFor(2.f);  // the menu has faded in
+    RedrawWatch watch;
+    watch.change(h.rt());
+    EXPECT_EQ(framesDrawn(h, watch, 120).frames, 0);
+    int hidden = 0;
+    for (Graphic* g : shownGraphics())
+        for (GameObject* o = &g->gameObject(); o; o = o->transform().parent())
+            hidden += o->name == "LoadingPanel";
+    EXPECT_EQ(hidden, 0) << "graphics of the loading panel are drawn under the menu";
+}
