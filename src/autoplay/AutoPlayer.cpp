@@ -5,6 +5,7 @@
 
 #include "controls/ShotPowerScript.h"
 #include "engine/app/Runtime.h"
+#include "engine/time/Time.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
@@ -65,6 +66,22 @@ void AutoPlayer::decide() {
     driver_.play(withHandErrors(plan));
 }
 
+bool AutoPlayer::playsThisTurn() const {
+    return side == 0 || GameManager::Instance().offlinePlayerTurn == side;
+}
+
+bool AutoPlayer::pointerInUse() const {
+    return aboutToPlay_ || driver_.busy() ||
+           Runtime::current().clock().frameCount - lastFedFrame_ <= 1;
+}
+
+void AutoPlayer::stepDriver() {
+    const long frame = Runtime::current().clock().frameCount;
+    if (framesPerStep > 1 && frame % framesPerStep != 0) return;
+    driver_.step();
+    lastFedFrame_ = frame;
+}
+
 void AutoPlayer::Update() {
     if (Rollout::inCopy() || result_ != Result::Playing) return;
     GameManager& gm = GameManager::Instance();
@@ -86,10 +103,24 @@ void AutoPlayer::Update() {
     }
 
     if (driver_.busy()) {
-        driver_.step();
+        stepDriver();
         return;
     }
-    if (!ready()) return;
+    if (!playsThisTurn() || !ready()) {
+        thoughtSeconds_ = 0;
+        aboutToPlay_ = false;
+        return;
+    }
+    thoughtSeconds_ += Time::deltaTime();
+    if (thoughtSeconds_ < thinkSeconds) return;
+    // After a pause, a frame's notice that its pointer is coming (`pointerInUse`), so a
+    // guard of the table can stand aside before the first press.
+    if (thinkSeconds > 0 && !aboutToPlay_) {
+        aboutToPlay_ = true;
+        return;
+    }
+    aboutToPlay_ = false;
+    thoughtSeconds_ = 0;
     decide();
-    driver_.step();
+    stepDriver();
 }

@@ -25,6 +25,13 @@ public:
     Skill skill;
     std::uint32_t seed = 0;   ///< of the aim and power errors
     bool useRollouts = true;  ///< needs the prefs store in memory (see `Rollout`)
+    /// The one side it plays (1 or 2); 0 plays both. The other side's turns are left alone.
+    int side = 0;
+    /// A pause with the controls back before each shot is chosen, so a watcher sees the
+    /// table settle before the cue starts turning.
+    float thinkSeconds = 0;
+    /// Its pointer moves only every this many frames: above 1 a watcher can follow the aim.
+    int framesPerStep = 1;
 
     /// Sets the autoplayer's script order on the running host.
     static void registerScriptOrder();
@@ -35,6 +42,8 @@ public:
     Result result() const { return result_; }
     int shots() const { return shots_; }
     const Rollout& rollout() const { return rollout_; }
+    /// It is about to press, its pointer is down, or its last event has not yet been taken.
+    bool pointerInUse() const;
 
 private:
     ShotDriver driver_;
@@ -46,6 +55,12 @@ private:
     bool placedThisTurn_ = false;
     int stillFrames_ = 0;
     engine::Vec3 lastKnob_;
+    float thoughtSeconds_ = 0;
+    bool aboutToPlay_ = false;
+    long lastFedFrame_ = -10;
+
+    bool playsThisTurn() const;
+    void stepDriver();
 
     /// The controls are back and at rest: a shot may be taken.
     bool ready();
