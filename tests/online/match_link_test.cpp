@@ -1,0 +1,167 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client_support.h"
+#include "online/MatchLink.h"
+#include "online/MatchProtocol.h"
+
+using online::Invitations;
+using online::MatchLink;
+using online::OnlineClient;
+using online::Stanza;
+
+namespace {
+
+/// Two signed-in players who agreed a match by invitation, each with the match's link wired
+/// into its client as the game wires it, and what each side heard, in order.
+class MatchLinks : public client_test::ClientSuite {
+protected:
+    struct Side {
+        std::unique_ptr<OnlineClient> client;
+        std::unique_ptr<MatchLink> link;
+        std::vector<MatchLink::Shot> shots;
+        std::vector<MatchLink::Rest> rests;
+        std::vector<MatchLink::Aim> aims;
+    };
+
+    void SetUp() override {
+        ClientSuite::SetUp();
+        if (IsSkipped()) return;
+        host_.client = signedIn("matchhost");
+        guest_.client = signedIn("matchguest");
+        for (Side* s : {&host_, &guest_})
+            s->client->invitations().onAgreed = [s](const Invitations::Answer& a) {
+                OnlineClient& c = *s->client;
+                s->link = std::make_unique<MatchLink>([&c](Stanza m) { c.link().send(m); }, a.peer);
+                s->link->onShot = [s](const MatchLink::Shot& shot) { s->shots.push_back(shot); };
+                s->link->onRest = [s](const MatchLink::Rest& rest) { s->rests.push_back(rest); };
+                s->link->onAim = [s](const MatchLink::Aim& aim) { s->aims.push_back(aim); };
+                c.matchmaking().matchMessages = [s](const Stanza& m) { return s->link->handle(m); };
+            };
+        const std::string id = host_.client->invitations().invite(guest_.client->jid(), now_);
+        ASSERT_TRUE(both([&] { return !guest_.client->invitations().pending().empty(); }));
+        guest_.client->invitations().accept(id);
+        ASSERT_TRUE(both([&] { return host_.link && guest_.link; }));
+    }
+    bool both(const std::function<bool()>& done) {
+        return until({host_.client.get(), guest_.client.get()}, done);
+    }
+
+    /// A stanza as `from` would send it to `to`'s account, handed straight to `to`'s client.
+    void deliverForged(Side& to, const std::string& from, Stanza payload) {
+        Stanza m("message");
+        m.set("from", from + "/forged").set("to", to.client->jid()).set("type", "chat");
+        m.add(std::move(payload));
+        to.client->handle({online::XmppLink::Event::Kind::stanza, {}, m}, now_);
+    }
+
+    Side host_, guest_;
+};
+
+TEST_F(MatchLinks, EveryShotAndItsRestReachTheOtherDeviceInOrder) {
+    // Turns alternate: the host breaks, then the sides swap after every shot, and the fourth
+    // shot is played from hand.
+    Side* sides[] = {&host_, &guest_};
+    for (int turn = 0; turn < 6; ++turn) {
+        Side& shooter = *sides[turn % 2];
+        Side& watcher = *sides[1 - turn % 2];
+        MatchLink::Shot shot{0,           3.0 + turn, -4.0, 5 * (turn + 1), {-0.5, 0.25, 0.125},
+                             std::nullopt};
+        if (turn == 3) shot.cueBallInHand = MatchLink::Point{-2.5, 0.125, 1.75};
+        const long seq = shooter.link->sendShot(shot);
+        EXPECT_EQ(seq, turn + 1);
+        ASSERT_TRUE(both([&] { return watcher.shots.size() == size_t(turn / 2 + 1); }));
+        const MatchLink::Shot& heard = watcher.shots.back();
+        EXPECT_EQ(heard.seq, seq);
+        EXPECT_NEAR(heard.aimX, (3.0 + turn) / std::hypot(3.0 + turn, 4.0), 1e-12);
+        EXPECT_NEAR(std::hypot(heard.aimX, heard.aimY), 1, 1e-12);
+        EXPECT_EQ(heard.strength, shot.strength);
+        EXPECT_EQ(heard.spin.x, -0.5);
+        EXPECT_EQ(heard.spin.z, 0.125);
+        EXPECT_EQ(heard.cueBallInHand.has_value(), turn == 3);
+        if (turn == 3) {
+            EXPECT_EQ(heard.cueBallInHand->z, 1.75);
+        }
+
+        shooter.link->sendRest({0,
+                                turn == 5 ? "levelWon" : "foul_no_rail",
+                                {{0, {1.0 / 3, 0.125, -turn * 0.1}}, {7, {-9.5, 0.125, 2}}}});
+        ASSERT_TRUE(both([&] { return watcher.rests.size() == size_t(turn / 2 + 1); }));
+        const MatchLink::Rest& rest = watcher.rests.back();
+        EXPECT_EQ(rest.seq, seq);
+        ASSERT_EQ(rest.balls.size(), 2u);
+        // Positions go as the shortest text that reads back to the same double: exact.
+        EXPECT_EQ(rest.balls[0].position.x, 1.0 / 3);
+        EXPECT_EQ(rest.balls[1].number, 7);
+        EXPECT_EQ(watcher.link->lastShot(), seq);
+    }
+    EXPECT_EQ(host_.rests.back().verdict, "levelWon");
+    EXPECT_EQ(guest_.rests.back().verdict, "foul_no_rail");
+}
+
+TEST_F(MatchLinks, TheShootersAimIsShownAtAFewUpdatesASecond) {
+    // Sixty frames of aiming over one second of the game clock.
+    for (int frame = 0; frame < 60; ++frame) host_.link->sendAim(1, frame * 0.01, frame / 60.0);
+    run({host_.client.get(), guest_.client.get()}, 0.5);
+    ASSERT_EQ(guest_.aims.size(), size_t(online::match::kAimPerSecond));
+    EXPECT_EQ(guest_.aims[0].seq, 1);
+    EXPECT_GT(guest_.aims.back().aimY, guest_.aims.front().aimY);
+}
+
+TEST_F(MatchLinks, AForgedOrOutOfOrderShotIsIgnored) {
+    const std::string stranger = "mallory@" + server_->domain();
+    const auto shot = [](const char* seq, const char* power) {
+        Stanza p(online::match::kShot, online::match::kNamespace);
+        p.set("seq", seq).set("dx", "1").set("dy", "0").set("power", power);
+        p.set("sx", "0").set("sy", "0").set("sz", "0");
+        return p;
+    };
+    struct Case {
+        const char* why;
+        bool fromStranger;
+        Stanza payload;
+    };
+    Stanza longOne = shot("1", "20");
+    longOne.set("pad", std::string(online::match::kMaxPayloadBytes, 'a'));
+    Stanza inHandOff = shot("1", "20");
+    inHandOff.set("cx", "1e9").set("cy", "0").set("cz", "0");
+    Stanza noAim = shot("1", "20");
+    noAim.set("dx", "0");
+    const Case cases[] = {
+        {"from someone else", true, shot("1", "20")},
+        {"ahead of its turn", false, shot("2", "0.5")},
+        {"no number", false, shot("one", "0.5")},
+        {"strength out of range", false, shot("1", "51")},
+        {"strength not whole", false, shot("1", "2.5")},
+        {"strength not a number", false, shot("1", "nan")},
+        {"too long", false, longOne},
+        {"cue ball off the table", false, inHandOff},
+        {"no aim", false, noAim},
+    };
+    for (const Case& c : cases)
+        deliverForged(guest_, c.fromStranger ? stranger : host_.client->jid(), c.payload);
+    EXPECT_TRUE(guest_.shots.empty());
+    EXPECT_EQ(guest_.link->lastShot(), 0);
+
+    // The real shot still comes through, once, even when the server hands it over twice.
+    deliverForged(guest_, host_.client->jid(), shot("1", "20"));
+    deliverForged(guest_, host_.client->jid(), shot("1", "20"));
+    ASSERT_EQ(guest_.shots.size(), 1u);
+    // A rest for a shot not played, or with a ball twice, is no rest.
+    Stanza rest(online::match::kRest, online::match::kNamespace);
+    rest.set("seq", "1").set("verdict", "pot");
+    rest.add(Stanza("ball")).set("n", "3").set("x", "0").set("y", "0").set("z", "0");
+    Stanza twice = rest;
+    twice.add(Stanza("ball")).set("n", "3").set("x", "1").set("y", "0").set("z", "0");
+    Stanza early = rest;
+    early.set("seq", "2");
+    deliverForged(guest_, host_.client->jid(), twice);
+    deliverForged(guest_, host_.client->jid(), early);
+    EXPECT_TRUE(guest_.rests.empty());
+    deliverForged(guest_, host_.client->jid(), rest);
+    EXPECT_EQ(guest_.rests.size(), 1u);
+}
+
+}  // namespace
