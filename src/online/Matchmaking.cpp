@@ -42,6 +42,7 @@ void Matchmaking::cancel() {
 
 bool Matchmaking::handle(const Stanza& stanza) {
     if (stanza.name != "message") return false;
+    if (matchMessages && matchMessages(stanza)) return true;
     const Stanza* payload = nullptr;
     for (const Stanza& c : stanza.children)
         if (c.attr("xmlns") == protocol::kNamespace) payload = &c;

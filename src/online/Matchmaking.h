@@ -32,6 +32,9 @@ public:
     State state() const { return state_; }
     /// Called once for each match opened; the match itself starts from here.
     std::function<void(const Match&)> onMatch;
+    /// The match under way, if any, which takes its own messages (MatchLink::handle): the
+    /// client hands every message to matchmaking, which offers it here first.
+    std::function<bool(const Stanza&)> matchMessages;
 
 private:
     Send send_;

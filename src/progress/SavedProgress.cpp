@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "autoplay/Skill.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kLevelReward = 100;
 constexpr int kVictoryLives = 6;
+constexpr const char* kDefaultPreset = "casual";
 
 /// a + b held to the 32-bit range: a balance edited to the top (or bottom) stays there
 /// instead of wrapping round to the other end.
@@ -44,6 +46,26 @@ bool leftHanded() { return PlayerPrefs::GetInt(kLeftHanded) != 0; }
 void setLeftHanded(bool left) { PlayerPrefs::SetInt(kLeftHanded, left ? 1 : 0); }
 bool colourBlind() { return PlayerPrefs::GetInt(kColourBlind) != 0; }
 void setColourBlind(bool on) { PlayerPrefs::SetInt(kColourBlind, on ? 1 : 0); }
+
+bool player2Computer() { return PlayerPrefs::GetInt(kPlayer2Computer) != 0; }
+void setPlayer2Computer(bool on) { PlayerPrefs::SetInt(kPlayer2Computer, on ? 1 : 0); }
+
+std::string computerPreset() {
+    const std::string saved = PlayerPrefs::GetString(kComputerPreset, kDefaultPreset);
+    if (Skill::preset(saved)) return saved;
+    engine::Log::print("prefs: \"", kComputerPreset, "\" names no preset (\"", saved,
+                       "\"); the computer plays at ", kDefaultPreset);
+    return kDefaultPreset;
+}
+void setComputerPreset(const std::string& preset) {
+    PlayerPrefs::SetString(kComputerPreset, preset);
+}
+
+bool spendCoins(int amount) {
+    if (coins() < amount) return false;
+    PlayerPrefs::SetInt(kCoins, clampedSum(coins(), -std::int64_t{amount}));
+    return true;
+}
 
 void completeLevel(int levelNumber, int livesLeft) {
     if (firstTime()) return;
@@ -89,7 +111,8 @@ constexpr Rule kOwnedFlag{"0 or 1", [](int v) { return v == 0 || v == 1; }, [](i
 
 const Rule* ruleFor(const std::string& key) {
     if (key == kLevels || key == kCoins) return &kCount;
-    if (key == kFirstTime || key == kVictory || key == kLeftHanded || key == kColourBlind)
+    if (key == kFirstTime || key == kVictory || key == kLeftHanded || key == kColourBlind ||
+        key == kPlayer2Computer)
         return &kSetFlag;
     const std::string_view prefix = kOpenCuePrefix;
     const std::string_view index =

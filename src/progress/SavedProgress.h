@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 /// The saved progress: the fixed keys of the prefs store and the read-then-write updates
 /// that change them. Each update reaches the disk as one write, so a crash never leaves
 /// "Levels" and "Coins" out of step.
@@ -14,6 +16,8 @@ inline constexpr const char* kLoggedType = "LoggedType";
 inline constexpr const char* kSelectedCue = "selectedcue";
 inline constexpr const char* kLeftHanded = "lefthanded";
 inline constexpr const char* kColourBlind = "colourblind";
+inline constexpr const char* kPlayer2Computer = "player2computer";
+inline constexpr const char* kComputerPreset = "computerpreset";
 /// The cue every player has from the start; it is never bought.
 inline constexpr int kFreeCue = 0;
 
@@ -31,6 +35,15 @@ void setLeftHanded(bool left);
 /// The colour-blind-safe ball set ("colourblind" not 0), read when a match loads.
 bool colourBlind();
 void setColourBlind(bool on);
+/// Player 2's turns are the computer's ("player2computer" not 0); a person's by default.
+bool player2Computer();
+void setPlayer2Computer(bool on);
+/// The autoplayer preset the computer plays at ("computerpreset"); "casual" when none was
+/// chosen or the saved name is no preset (with a log line).
+std::string computerPreset();
+void setComputerPreset(const std::string& preset);
+/// Takes `amount` coins: false (nothing written) when the balance is short.
+bool spendCoins(int amount);
 
 /// Level completion: nothing while "firsttime" is 0; otherwise "victory" with 6 or more
 /// lives left, and for the newest open level "Levels" + 1 and 100 more coins.

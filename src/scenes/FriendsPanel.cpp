@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/time/Time.h"
 #include "frontend/InitMenuScript.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr float kFriendTop = 100, kRowStep = 56, kNoticeTop = -130;
+constexpr float kTopRow = 165;
+constexpr std::size_t kNameLength = 32;  // the longest account name the server takes
+const Color kFieldColor = Color::rgb255(6, 14, 13);
 
 online::OnlineClient& client() { return OnlineSession::instance().client(); }
 
@@ -31,6 +35,23 @@ std::string presenceKey(const Friends::Friend& f) {
             return "FriendInMatch";
     }
     return "FriendOffline";
+}
+
+/// A one-line field of `size` at `offset`, its placeholder the table entry for `hintKey`.
+TextField& field(GameObject& parent, const std::string& name, const std::string& hintKey,
+                 Vec2 offset, Vec2 size, std::size_t maxLength, bool password = false) {
+    Image& back = ui::box(parent, name, kCentre, offset, size, kFieldColor, 10);
+    back.raycastTarget = true;
+    GameObject& box = back.gameObject();
+    box.AddComponent<Button>();
+    Text& text = ui::label(box, "Text", "", kCentre, {0, 0}, {size.x - 28, size.y}, 22);
+    text.alignment = Text::Align::Left;
+    auto& f = box.AddComponent<TextField>();
+    f.label = Ref<Text>(&text);
+    f.placeholder = Localization::Get(hintKey);
+    f.maxLength = maxLength;
+    f.password = password;
+    return f;
 }
 
 /// A click handler that runs `action` on the panel while it lives.
@@ -66,8 +87,8 @@ void FriendsPanel::refresh() {
         statusText->text = Localization::Get(online::OnlineClient::messageKey(c.status()));
         if (signedIn) statusText->text += "  " + online::jidNode(c.jid());
     }
-    setActive(guestButton, !signedIn);
-    setActive(signOutButton, signedIn);
+    setActive(signInForm, !signedIn);
+    setActive(signedInBar, signedIn);
 
     // Friends with an invitation of ours out say so in place of their presence.
     std::vector<std::string> invited;
@@ -105,6 +126,31 @@ void FriendsPanel::refresh() {
         row.text->text = online::jidNode(who) + " " +
                          Localization::Get(n.invitation ? "InvitationFrom" : "FriendRequests");
     }
+}
+
+void FriendsPanel::signIn() {
+    if (!nameField || !passwordField) return;
+    client().signIn(nameField->text(), passwordField->text());
+    passwordField->setText("");
+}
+
+void FriendsPanel::createAccount() {
+    if (!nameField || !passwordField) return;
+    client().createAccount(nameField->text(), passwordField->text());
+    passwordField->setText("");
+}
+
+void FriendsPanel::addFriend() {
+    if (!friendField) return;
+    const std::string name = friendField->text();
+    if (!online::OnlineClient::validName(name)) {
+        Log::print("friends: \"", name, "\" is not an account name; no request sent");
+        return;
+    }
+    const std::string address = client().addressOf(name);
+    Log::print("friends: asking ", address);
+    client().friends().add(address);
+    friendField->setText("");
 }
 
 void FriendsPanel::playAsGuest() {
@@ -153,12 +199,39 @@ GameObject& buildFriends(GameObject& canvas, InitMenuScript& menu) {
 
     panel.statusText = Ref<Text>(
         &ui::label(card, "Status", "", kCentre, {0, 215}, {700, 34}, 22, ui::colors::dim));
+    // Signed out: name and password, then sign in, make the account, or play as a guest.
+    GameObject& form = ui::element(card, "SignInForm", kCentre, {0, 0}, {720, 400}).gameObject();
+    panel.signInForm = Ref<GameObject>(&form);
+    panel.nameField = Ref<TextField>(
+        &field(form, "NameField", "NameHint", {0, kTopRow - 10}, {440, 52}, kNameLength));
+    panel.passwordField =
+        Ref<TextField>(&field(form, "PasswordField", "PasswordHint", {0, kTopRow - 72}, {440, 52},
+                              online::OnlineClient::kMaxPassword, true));
+    Ref<TextField> password = panel.passwordField;
+    panel.nameField->onSubmit = [password] {
+        if (password) password->focus();
+    };
+    panel.passwordField->onSubmit = onPanel(panel, [](FriendsPanel& p) { p.signIn(); });
+    ui::button(form, "SignInButton", "SignIn", kCentre, {-232, kTopRow - 150}, {220, 52},
+               ui::colors::play, onPanel(panel, [](FriendsPanel& p) { p.signIn(); }), 22);
+    ui::button(form, "CreateAccountButton", "CreateAccount", kCentre, {0, kTopRow - 150}, {220, 52},
+               ui::colors::blue, onPanel(panel, [](FriendsPanel& p) { p.createAccount(); }), 22);
     panel.guestButton = Ref<GameObject>(&ui::button(
-        card, "GuestButton", "PlayAsGuest", kCentre, {0, 165}, {300, 52}, ui::colors::play,
-        onPanel(panel, [](FriendsPanel& p) { p.playAsGuest(); }), 22));
+        form, "GuestButton", "PlayAsGuest", kCentre, {232, kTopRow - 150}, {220, 52},
+        ui::colors::grey, onPanel(panel, [](FriendsPanel& p) { p.playAsGuest(); }), 22));
+
+    // Signed in: a friend to ask by name, and signing out.
+    GameObject& bar =
+        ui::element(card, "SignedInBar", kCentre, {0, kTopRow}, {720, 52}).gameObject();
+    panel.signedInBar = Ref<GameObject>(&bar);
+    panel.friendField = Ref<TextField>(
+        &field(bar, "FriendField", "FriendNameHint", {-165, 0}, {330, 52}, kNameLength));
+    panel.friendField->onSubmit = onPanel(panel, [](FriendsPanel& p) { p.addFriend(); });
+    ui::button(bar, "AddFriendButton", "AddFriend", kCentre, {90, 0}, {160, 52}, ui::colors::play,
+               onPanel(panel, [](FriendsPanel& p) { p.addFriend(); }), 20);
     panel.signOutButton = Ref<GameObject>(
-        &ui::button(card, "SignOutButton", "SignOut", kCentre, {0, 165}, {240, 52},
-                    ui::colors::grey, onPanel(panel, [](FriendsPanel& p) { p.signOut(); }), 22));
+        &ui::button(bar, "SignOutButton", "SignOut", kCentre, {265, 0}, {170, 52}, ui::colors::grey,
+                    onPanel(panel, [](FriendsPanel& p) { p.signOut(); }), 20));
     panel.emptyText =
         Ref<GameObject>(&ui::localized(card, "NoFriends", "NoFriendsYet", kCentre, {0, kFriendTop},
                                        {660, 40}, 22, ui::colors::dim)

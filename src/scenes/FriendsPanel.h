@@ -5,14 +5,16 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/UI.h"
 
 class InitMenuScript;
 
 /// The menu's friends window: the sign-in line, the friends with their presence (invite,
-/// remove), and the requests and invitations waiting for an answer. It shows the online
-/// session's models and redraws only when they change; with nobody signed in it offers the
-/// guest account, and the offline game is never held up by it.
+/// remove, add by name), and the requests and invitations waiting for an answer. It shows the
+/// online session's models and redraws only when they change; with nobody signed in it offers
+/// signing in, making an account (name and password) or the guest account, and the offline
+/// game is never held up by it. The password typed is handed to the client and forgotten.
 class FriendsPanel : public engine::Behaviour {
 public:
     static constexpr int kFriendRows = 4;
@@ -27,7 +29,9 @@ public:
         engine::Ref<engine::Text> text;
     };
     engine::Ref<engine::Text> statusText;
+    engine::Ref<engine::GameObject> signInForm, signedInBar;
     engine::Ref<engine::GameObject> guestButton, signOutButton;
+    engine::Ref<engine::TextField> nameField, passwordField, friendField;
     std::vector<FriendRow> friendRows;
     std::vector<NoticeRow> noticeRows;
     engine::Ref<engine::GameObject> emptyText;
@@ -35,7 +39,10 @@ public:
     void OnEnable() override;
     void Update() override;
 
+    void signIn();
+    void createAccount();
     void playAsGuest();
+    void addFriend();
     void signOut();
     void invite(int row);
     void remove(int row);

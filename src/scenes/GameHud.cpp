@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "autoplay/ComputerOpponent.h"
+#include "autoplay/HintShot.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/ScenePin.h"
@@ -62,6 +64,8 @@ constexpr Vec3 kBelowTheTube{0.21f, -2.71f, 0};
 constexpr Vec3 kBesideThePowerBar{3.35f, -3.01f, 0};
 /// The replay button's middle, from the top left corner: right of the pause button.
 constexpr Vec2 kBesideThePause{160, -50};
+/// The hint button's middle, from the bottom right corner: under the fine-aim strip.
+constexpr Vec2 kBottomRight{-74, 50};
 
 /// Keeps a HUD element beside a scene object whatever the screen's shape.
 void pin(GameObject& element, GameObject* target, Vec3 offset) {
@@ -209,6 +213,29 @@ void replayControls(GameObject& root) {
         replay.speedCaption = Ref<Text>(caption->GetComponent<Text>());
 }
 
+/// The hint button, at the bottom right, and the hint it shows.
+void hintControls(GameObject& root) {
+    auto& hint = GameObject::Create("Hint").AddComponent<HintShot>();
+    GameObject& corner =
+        hud::element(root, "HintCorner", {1.f, 0.f}, kBottomRight, {0, 0}).gameObject();
+    button(corner, "HintButton", "Hint", {0, 0}, {132, 56}, kBlue, [h = Ref<HintShot>(&hint)] {
+        if (HintShot* p = h.get()) p->request();
+    });
+}
+
+/// While the computer has the table, a clear catcher over the whole screen and under every
+/// button takes the player's presses, so none reaches the table, the cue or the power bar.
+void computerOpponent(GameObject& root) {
+    GameObject& shield =
+        hud::element(root, "ComputerTurnShield", kCentre, {0, 0}, {0, 0}).gameObject();
+    shield.GetComponent<RectTransform>()->stretch();
+    Image& catcher = shield.AddComponent<Image>();
+    catcher.color = Color::clear();
+    catcher.raycastTarget = true;
+    shield.SetActive(false);
+    ComputerOpponent::joinIfChosen(Ref<GameObject>(&shield));
+}
+
 }  // namespace
 
 void buildGameHud(GameControllerScript& controller, bool leftHanded) {
@@ -223,6 +250,7 @@ void buildGameHud(GameControllerScript& controller, bool leftHanded) {
     root.AddComponent<Canvas>().sortingOrder = 10;
     root.AddComponent<RectTransform>().stretch();
     auto& view = root.AddComponent<MatchHudView>();
+    computerOpponent(root);
 
     // The top bar: both sides with their turn clocks, the lives between them.
     Image& bar = panel(root, "MatchBar", kTop, {0, -50}, {640, 84}, kBar, 42);
@@ -279,6 +307,7 @@ void buildGameHud(GameControllerScript& controller, bool leftHanded) {
     bubbleText.color.a = 0;
 
     replayControls(root);
+    hintControls(root);
 
     // Pause, result and cross-promotion panels, over everything else.
     GameObject& pausePanel = modal(root, "PausePanel", once(art::pauseIcon), "Paused", "", 320);

@@ -18,6 +18,8 @@ namespace {
 constexpr Vec2 kCentre{0.5f, 0.5f};
 /// The volume steps of the settings: off, low, high.
 constexpr float kVolumes[] = {0.f, 0.4f, 1.f};
+// The computer's presets offered for Player 2, after the person.
+const char* const kComputerPresets[] = {"casual", "expert"};
 
 std::function<void()> hide(GameObject& window) {
     Ref<GameObject> target(&window);
@@ -160,17 +162,29 @@ GameObject& buildSettings(GameObject& canvas, InitMenuScript& menu) {
               SavedProgress::colourBlind() ? 1 : 0,
               [](InitMenuScript&, int i) { SavedProgress::setColourBlind(i == 1); });
 
+    // From the next match on, the computer plays Player 2's turns at the preset chosen.
+    ui::localized(card, "Player2Label", "Player2", kCentre, {0, -112}, {500, 34}, 26,
+                  ui::colors::text, true);
+    const int player2 = !SavedProgress::player2Computer()                        ? 0
+                        : SavedProgress::computerPreset() == kComputerPresets[1] ? 2
+                                                                                 : 1;
+    choiceRow(card, menu, -160, {"Player2Person", "Player2Casual", "Player2Expert"}, player2,
+              [](InitMenuScript&, int i) {
+                  SavedProgress::setPlayer2Computer(i > 0);
+                  if (i > 0) SavedProgress::setComputerPreset(kComputerPresets[i - 1]);
+              });
+
     GameObject& confirm = buildResetConfirmation(canvas, menu);
     Ref<GameObject> confirmRef(&confirm);
     ui::button(
-        card, "ResetProgressButton", "ResetProgress", kCentre, {0, -145}, {300, 58},
+        card, "ResetProgressButton", "ResetProgress", kCentre, {-120, -245}, {300, 58},
         ui::colors::red,
         [confirmRef] {
             if (confirmRef) confirmRef->SetActive(true);
         },
         22);
 
-    ui::button(card, "CloseButton", "Close", kCentre, {0, -240}, {200, 58}, ui::colors::grey,
+    ui::button(card, "CloseButton", "Close", kCentre, {160, -245}, {200, 58}, ui::colors::grey,
                hide(window), 24);
     menu.windows.push_back(Ref<GameObject>(&window));
     menu.windows.push_back(confirmRef);

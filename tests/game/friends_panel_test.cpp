@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/TextField.h"
 #include "game/frontend_support.h"
 #include "localization/Localization.h"
 #include "online/OnlineSession.h"
@@ -44,6 +47,16 @@ protected:
         return p;
     }
     static bool shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
+    /// Taps a field and types `text` into it, as the window's text events would.
+    void typeInto(const std::string& fieldName, const std::string& text) {
+        click(h, fieldName);
+        h.rt().feed({InputEvent::Kind::Text, {}, KeyCode::Escape, text});
+        h.step();
+    }
+    void signedIn() {
+        client().handle({XmppLink::Event::Kind::signedIn, {}, {}}, Time::time());
+        h.step();
+    }
 
     Harness h;
 };
@@ -55,6 +68,78 @@ TEST_P(FriendsPanelTest, SignedOutItOffersTheGuestAccountAndShowsNoFriends) {
     EXPECT_FALSE(shown("SignOutButton"));
     EXPECT_FALSE(shown("Friend0"));
     EXPECT_FALSE(shown("Notice0"));
+    EXPECT_TRUE(shown("NameField"));
+    EXPECT_TRUE(shown("PasswordField"));
+    EXPECT_FALSE(shown("FriendField"));
+}
+
+TEST_P(FriendsPanelTest, TheNameAndPasswordTypedGoToTheClientAndThePasswordIsNeverShownOrLogged) {
+    struct Case {
+        const char* button;
+        online::OnlineClient::Status whileWaiting;
+    };
+    const Case cases[] = {
+        {"SignInButton", online::OnlineClient::Status::signingIn},
+        {"CreateAccountButton", online::OnlineClient::Status::creatingAccount},
+    };
+    const std::string password = "chalk-and-cue-42";
+    std::vector<online::OnlineClient::Status> statuses;
+    auto before = client().onStatus;
+    client().onStatus = [&statuses, before](online::OnlineClient::Status s) {
+        statuses.push_back(s);
+        if (before) before(s);
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        statuses.clear();
+        PlayerPrefs::SetString(online::OnlineClient::kNameKey, "");
+        typeInto("NameField", "anna");
+        typeInto("PasswordField", password);
+        EXPECT_EQ(textOf(find("PasswordField"), "Text").find("chalk"), std::string::npos);
+        click(h, c.button);
+        h.step();
+        // No server runs here, so the attempt ends unreachable, as the player is told.
+        ASSERT_FALSE(statuses.empty()) << c.button;
+        EXPECT_EQ(statuses.front(), c.whileWaiting) << c.button;
+        EXPECT_EQ(textOf(find("FriendsPanel"), "Status"),
+                  Localization::Get(online::OnlineClient::messageKey(client().status())));
+        // The panel lets go of the password once it is handed on.
+        EXPECT_EQ(find("PasswordField").GetComponent<TextField>()->text(), "") << c.button;
+        if (c.whileWaiting == online::OnlineClient::Status::signingIn) {
+            signedIn();
+            EXPECT_EQ(PlayerPrefs::GetString(online::OnlineClient::kNameKey), "anna");
+            EXPECT_FALSE(shown("SignInForm"));
+            EXPECT_TRUE(shown("FriendField"));
+            client().signOut();
+            client().handle({XmppLink::Event::Kind::closed, {}, {}}, Time::time());
+            h.step();
+            EXPECT_TRUE(shown("SignInForm"));
+        }
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+    client().onStatus = before;
+}
+
+TEST_P(FriendsPanelTest, ACredentialTheServerWouldRefuseIsExplainedOnTheStatusLine) {
+    typeInto("NameField", "anna");
+    typeInto("PasswordField", "abc");
+    click(h, "SignInButton");
+    h.step();
+    EXPECT_EQ(textOf(find("FriendsPanel"), "Status"), Localization::Get("OnlineBadPassword"));
+}
+
+TEST_P(FriendsPanelTest, AFriendIsAskedByTheNameTyped) {
+    signedIn();
+    LogCapture log;
+    typeInto("FriendField", "bob");
+    click(h, "AddFriendButton");
+    h.step();
+    EXPECT_TRUE(log.contains("bob@")) << "the request goes to the server as an address";
+    EXPECT_EQ(find("FriendField").GetComponent<TextField>()->text(), "");
+    typeInto("FriendField", "Not A Name");
+    click(h, "AddFriendButton");
+    EXPECT_TRUE(log.contains("is not an account name"));
 }
 
 TEST_P(FriendsPanelTest, FriendsPresenceRequestsAndInvitationsShowAndAnswer) {

@@ -12,12 +12,21 @@ namespace engine {
 
 namespace {
 
-GameObject* resolve(GameObject& root, const std::string& path) {
-    GameObject* g = &root;
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> names;
     std::stringstream parts(path);
     std::string part;
-    while (g && std::getline(parts, part, '/'))
-        if (!part.empty()) g = g->transform().find(part);
+    while (std::getline(parts, part, '/'))
+        if (!part.empty()) names.push_back(part);
+    return names;
+}
+
+GameObject* resolve(GameObject& root, const std::vector<std::string>& names) {
+    GameObject* g = &root;
+    for (const std::string& name : names) {
+        if (!g) break;
+        g = g->transform().find(name);
+    }
     return g;
 }
 
@@ -52,7 +61,9 @@ void setColor(GameObject& g, const Color& c, bool alphaOnly) {
 }  // namespace
 
 void Animator::addState(const std::string& name, AnimationClip clip) {
-    states_[name] = std::move(clip);
+    State state{std::move(clip), {}};
+    for (const auto& track : state.clip.tracks) state.trackPaths.push_back(splitPath(track.path));
+    states_[name] = std::move(state);
 }
 
 void Animator::addTrigger(const std::string& trigger, const std::string& state) {
@@ -89,7 +100,7 @@ void Animator::SetTrigger(const std::string& trigger) {
 void Animator::Update() {
     auto it = states_.find(current_);
     if (it == states_.end()) return;
-    const AnimationClip& clip = it->second;
+    const AnimationClip& clip = it->second.clip;
     // A finished clip holds its last frame once, then leaves the values to the code.
     if (!clip.loop && time_ >= clip.length) return;
     time_ += Time::deltaTime();
@@ -98,7 +109,7 @@ void Animator::Update() {
         if (time_ >= clip.length) nextEvent_ = 0;
         time_ = t = std::fmod(time_, clip.length);
     }
-    apply(clip, std::min(t, clip.length));
+    apply(it->second, std::min(t, clip.length));
     Ref<Animator> self(this);
     while (self && nextEvent_ < clip.events.size() && clip.events[nextEvent_].time <= t) {
         const std::string method = clip.events[nextEvent_++].method;
@@ -106,9 +117,10 @@ void Animator::Update() {
     }
 }
 
-void Animator::apply(const AnimationClip& clip, float t) {
-    for (const auto& track : clip.tracks) {
-        GameObject* target = resolve(gameObject(), track.path);
+void Animator::apply(const State& state, float t) {
+    for (size_t i = 0; i < state.clip.tracks.size(); ++i) {
+        const AnimationTrack& track = state.clip.tracks[i];
+        GameObject* target = resolve(gameObject(), state.trackPaths[i]);
         if (!target) continue;
         const Color v = sample(track, t);
         switch (track.property) {

@@ -55,8 +55,13 @@ public:
     void Update() override;
 
 private:
-    void apply(const AnimationClip& clip, float t);
-    std::unordered_map<std::string, AnimationClip> states_;
+    /// A clip with each track's path split into names once, not every frame.
+    struct State {
+        AnimationClip clip;
+        std::vector<std::vector<std::string>> trackPaths;
+    };
+    void apply(const State& state, float t);
+    std::unordered_map<std::string, State> states_;
     std::unordered_map<std::string, std::string> triggers_;
     std::string default_;
     std::string current_;

@@ -52,7 +52,8 @@ Runtime::~Runtime() {
     invocations_.clear();
     routines_.clear();
     toStart_.clear();
-    dispatchOrder_.reset();
+    updateTicks_.order.reset();
+    fixedTicks_.order.reset();
     components_.clear();
     objects_.clear();
     renderer_.reset();
@@ -103,7 +104,7 @@ void Runtime::attachComponent(GameObject& object, std::shared_ptr<Component> com
     }
     component->order_ = orderOf(*component);
     components_.push_back(component);
-    orderDirty_ = true;
+    ordersChanged();
     if (sceneBuildDepth_ > 0)
         awakeQueue_.push_back(component);
     else if (object.activeInHierarchy())
@@ -202,7 +203,7 @@ void Runtime::removeDestroyed() {
     std::erase_if(components_, [](const auto& c) { return c->isDestroyed(); });
     std::erase_if(objects_, [](const auto& o) { return o->isDestroyed(); });
     std::erase_if(toStart_, [](const auto& c) { return c.expired(); });
-    orderDirty_ = true;
+    ordersChanged();
 }
 
 // Scenes -------------------------------------------------------------------
@@ -357,20 +358,26 @@ void Runtime::runCoroutines() {
 
 // The frame ----------------------------------------------------------------
 
-std::shared_ptr<const Runtime::ComponentList> Runtime::dispatchOrder() {
-    // Rebuilt only when components come or go. Walks hold the list, which shares ownership,
-    // so whatever a behaviour destroys or unloads stays readable until its re-check skips
-    // it; a component added during a walk waits for the next one.
-    if (orderDirty_ || !dispatchOrder_) {
+void Runtime::tick(TickList& ticks) {
+    // Rebuilt only when components come or go, or one turns out to keep the empty hook:
+    // the walk then skips only calls that did nothing. Walks hold the list, which shares
+    // ownership, so whatever a behaviour destroys or unloads stays readable until its
+    // re-check skips it; a component added during a walk waits for the next one.
+    if (ticks.dirty || !ticks.order) {
         auto order = std::make_shared<ComponentList>();
         for (const auto& c : components_)
-            if (!c->isDestroyed()) order->push_back(c);
+            if (!c->isDestroyed() && !(c->untickedHooks_ & ticks.skipWhen)) order->push_back(c);
         std::stable_sort(order->begin(), order->end(),
                          [](const auto& a, const auto& b) { return a->order_ < b->order_; });
-        dispatchOrder_ = std::move(order);
-        orderDirty_ = false;
+        ticks.order = std::move(order);
+        ticks.dirty = false;
     }
-    return dispatchOrder_;
+    const auto order = ticks.order;
+    for (const auto& c : *order)
+        if (c->started_ && c->isActiveAndEnabled()) {
+            (c.get()->*ticks.hook)();
+            if (c->untickedHooks_ & ticks.skipWhen) ticks.dirty = true;
+        }
 }
 
 void Runtime::startPending() {
@@ -409,9 +416,7 @@ void Runtime::runFixedSteps() {
            steps < config_.maxPhysicsStepsPerFrame) {
         clock_.inFixed = true;
         clock_.fixedTime += kFixedStep;
-        const auto order = dispatchOrder();
-        for (const auto& c : *order)
-            if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        tick(fixedTicks_);
         physics_->step(kFixedStep);
         clock_.inFixed = false;
         clock_.accumulator -= kFixedStep;
@@ -422,11 +427,7 @@ void Runtime::runFixedSteps() {
         clock_.accumulator = std::min(clock_.accumulator, double(kFixedStep));
 }
 
-void Runtime::updateBehaviours() {
-    const auto order = dispatchOrder();
-    for (const auto& c : *order)
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
-}
+void Runtime::updateBehaviours() { tick(updateTicks_); }
 
 void Runtime::feed(const InputEvent& e) { pendingEvents_.push_back(e); }
 
@@ -435,6 +436,7 @@ void Runtime::beginInput() {
     in.down = in.up = false;
     in.keysUp.clear();
     in.keysDown.clear();
+    in.text.clear();
     Vec2 start = in.position;
     for (const InputEvent& e : pendingEvents_) {
         switch (e.kind) {
@@ -455,6 +457,9 @@ void Runtime::beginInput() {
                 break;
             case InputEvent::Kind::KeyUp:
                 in.keysUp.push_back(e.key);
+                break;
+            case InputEvent::Kind::Text:
+                in.text += e.text;
                 break;
         }
     }

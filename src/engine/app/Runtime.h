@@ -93,6 +93,7 @@ public:
         bool down = false, up = false, held = false;
         Vec2 position, lastPosition, frameDelta;
         std::vector<KeyCode> keysUp, keysDown;
+        std::string text;  ///< typed this frame, UTF-8
         float axisScale = 0.1f;
     };
     const InputState& input() const { return input_; }
@@ -161,9 +162,17 @@ private:
     void processMessages();
     void beginInput();
     using ComponentList = std::vector<std::shared_ptr<Component>>;
-    /// The live components in dispatch order. A walk holds the list it got: a rebuild makes
-    /// a new one, so the walked list and every component in it stay alive and unchanged.
-    std::shared_ptr<const ComponentList> dispatchOrder();
+    /// The live components that take one tick, in dispatch order. A walk holds the list it
+    /// got: a rebuild makes a new one, so the walked list and every component in it stay
+    /// alive and unchanged.
+    struct TickList {
+        unsigned char skipWhen;  ///< the Component::untickedHooks_ bit of this tick
+        void (Component::*hook)();
+        std::shared_ptr<const ComponentList> order;
+        bool dirty = true;
+    };
+    void tick(TickList& ticks);
+    void ordersChanged() { updateTicks_.dirty = fixedTicks_.dirty = true; }
     int orderOf(const Component& c) const;
     void flushAwakeQueue();
     void removeDestroyed();
@@ -176,8 +185,8 @@ private:
     std::vector<std::shared_ptr<Component>> components_;
     std::vector<std::weak_ptr<Component>> awakeQueue_;
     std::vector<std::weak_ptr<Component>> toStart_;
-    std::shared_ptr<const ComponentList> dispatchOrder_;
-    bool orderDirty_ = true;
+    TickList updateTicks_{Component::kNoUpdate, &Component::Update, {}};
+    TickList fixedTicks_{Component::kNoFixedUpdate, &Component::FixedUpdate, {}};
     int sceneBuildDepth_ = 0;
     bool anyDestroyed_ = false;
     std::unordered_map<std::type_index, int> executionOrder_;

@@ -36,6 +36,8 @@ bool Input::GetKeyDown(KeyCode key) {
     return std::find(k.begin(), k.end(), key) != k.end();
 }
 
+const std::string& Input::inputString() { return state().text; }
+
 void Input::feed(const InputEvent& event) { Runtime::current().feed(event); }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -7,14 +8,16 @@
 
 namespace engine {
 
-enum class KeyCode { Escape, F11, Return, Space };
+enum class KeyCode { Escape, F11, Return, Space, Backspace };
 
-/// One pointer or key event from the window, a replayed input file or a test. Screen
-/// positions are pixels with the origin at the bottom-left corner, y up.
+/// One pointer, key or typed-text event from the window, a replayed input file or a test.
+/// Screen positions are pixels with the origin at the bottom-left corner, y up; `text` is
+/// what a Text event typed, UTF-8 (from a keyboard or the phone's on-screen one).
 struct InputEvent {
-    enum class Kind { Press, Move, Release, KeyDown, KeyUp } kind;
+    enum class Kind { Press, Move, Release, KeyDown, KeyUp, Text } kind;
     Vec2 screen;
     KeyCode key = KeyCode::Escape;
+    std::string text = {};
 };
 
 /// Pointer (mouse and touch alike) and key state for the current frame. Events fed
@@ -37,6 +40,8 @@ public:
     static bool GetKeyDown(KeyCode key);  ///< pressed this frame
     /// The back key (Escape on the desktop, Back on Android) was released this frame.
     static bool backReleased() { return GetKeyUp(KeyCode::Escape); }
+    /// The text typed this frame, UTF-8; empty when nothing was.
+    static const std::string& inputString();
 
     static void feed(const InputEvent& event);  ///< queue an event for the next frame
 };

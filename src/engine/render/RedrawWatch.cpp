@@ -55,9 +55,7 @@ void addRenderer(Digest& d, Renderer& r) {
     d.add(&r);
     d.add(r.sortingLayerName);
     d.add(r.sortingOrder);
-    d.add(t.position());
-    d.add(t.rotation());
-    d.add(t.lossyScale());
+    d.add(t.poseStamp());
     if (auto* sprite = dynamic_cast<SpriteRenderer*>(&r)) {
         d.add(sprite->sprite);
         d.add(sprite->color);
@@ -87,7 +85,7 @@ std::uint64_t sceneDigest(Runtime& rt) {
     d.add(Canvas::landscapeArea());
     if (Camera* camera = Camera::main()) {
         d.add(camera);
-        d.add(camera->transform().position());
+        d.add(camera->transform().poseStamp());
         d.add(camera->pixelsPerUnit());
         d.add(camera->backgroundColor);
     }

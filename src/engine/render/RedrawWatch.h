@@ -13,10 +13,10 @@ class Runtime;
 /// showed last, so that a still table or menu costs no drawing and a glow beating on a still
 /// table costs the glow's square. It compares digests of everything the painter reads: the
 /// screen's size, the main camera, every enabled renderer of an active object with its world
-/// pose, the pointer, and every interface graphic that can show (`shownGraphics`) with its
-/// rectangle. Pictures count by identity and `version`. A false "changed" costs some drawing;
-/// anything drawn from state left out of the digests would freeze on screen, so what the
-/// painter reads must be added here too.
+/// pose (by its change stamp: a pose written away and back counts as changed), the pointer, and
+/// every interface graphic that can show (`shownGraphics`) with its rectangle. Pictures count by
+/// identity and `version`. A false "changed" costs some drawing; anything drawn from state left out
+/// of the digests would freeze on screen, so what the painter reads must be added here too.
 class RedrawWatch {
 public:
     /// Screen pixels from the top-left corner.

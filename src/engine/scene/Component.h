@@ -34,8 +34,11 @@ public:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}       ///< frame tick
-    virtual void FixedUpdate() {}  ///< physics tick, before the physics step
+    /// Frame tick. A type that keeps this empty one is found on its first call and not
+    /// called again.
+    virtual void Update() { untickedHooks_ |= kNoUpdate; }
+    /// Physics tick, before the physics step; left alone like Update.
+    virtual void FixedUpdate() { untickedHooks_ |= kNoFixedUpdate; }
     virtual void OnDestroy() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -95,6 +98,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     int order_ = 0;
+    enum : unsigned char { kNoUpdate = 1, kNoFixedUpdate = 2 };
+    unsigned char untickedHooks_ = 0;  ///< the ticks this type leaves to the base
     std::unordered_map<std::string, std::function<void()>> methods_;
 };
 

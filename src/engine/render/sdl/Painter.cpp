@@ -53,6 +53,15 @@ struct DrawItem {
     float z;
 };
 
+/// A partial redraw keeps to the clip rectangle: what lies wholly outside it would leave no
+/// pixel, so it is not drawn (nor painted) at all.
+bool outsideClip(SDL_Renderer* target, const SDL_Rect& bounds) {
+    if (!SDL_RenderIsClipEnabled(target)) return false;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(target, &clip);
+    return !SDL_HasIntersection(&clip, &bounds);
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* target)
@@ -83,6 +92,9 @@ void Painter::draw() {
     }
     drawLetterbox(float(rt.screenHeight()));
     drawInterface(float(rt.screenHeight()));
+    // The caches count whole frames only: what a partial redraw skipped is still on screen
+    // and must not be forgotten as unused.
+    if (SDL_RenderIsClipEnabled(target_)) return;
     textures_.endFrame();
     texts_.endFrame();
     balls_.endFrame();
@@ -186,7 +198,7 @@ void Painter::drawFlat(Object& owner, const SDL_Rect& dst, const std::shared_ptr
     // Only what lies on the screen is painted: a picture may reach far beyond it.
     const int x0 = std::max(dst.x, 0), y0 = std::max(dst.y, 0);
     const int x1 = std::min(dst.x + dst.w, output_.x), y1 = std::min(dst.y + dst.h, output_.y);
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0 || outsideClip(target_, dst)) return;
     FlatLook look;
     look.width = dst.w;
     look.height = dst.h;
@@ -247,6 +259,9 @@ void Painter::drawSphere(MeshRenderer& mesh, const View& view) {
     SphereLook look;
     look.centre = view.toPixels(t.position());
     look.radius = radius;
+    const SDL_Point corner = ballCorner(look);
+    const int side = int(std::ceil(2 * radius + 3));  // the square the ball is painted in
+    if (outsideClip(target_, {corner.x, corner.y, side, side})) return;
     look.rotation = t.rotation();
     look.tint = m.color;
     look.shading = mesh.overlay ? kShadingUnderOverlay : 1.f;
@@ -337,6 +352,7 @@ void Painter::drawText(const Text& text, const SDL_FRect& rect, float scale) {
     const float y = rect.y + (rect.h - image->height) * 0.5f;
     // Whole pixels keep the glyphs crisp.
     const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), image->width, image->height};
+    if (outsideClip(target_, dst)) return;
     SDL_RenderCopy(target_, image->texture, nullptr, &dst);
 }
 

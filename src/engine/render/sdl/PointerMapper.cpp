@@ -18,6 +18,8 @@ std::optional<KeyCode> keyOf(SDL_Scancode code) {
             return KeyCode::Return;
         case SDL_SCANCODE_SPACE:
             return KeyCode::Space;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
         default:
             return std::nullopt;
     }
@@ -65,10 +67,13 @@ std::optional<InputEvent> PointerMapper::map(const SDL_Event& e) {
             return InputEvent{Kind::Release, fromTouch(e.tfinger.x, e.tfinger.y)};
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.repeat) break;
+            // A held backspace goes on deleting; other keys count once.
+            if (e.key.repeat && e.key.keysym.scancode != SDL_SCANCODE_BACKSPACE) break;
             if (auto key = keyOf(e.key.keysym.scancode))
                 return InputEvent{e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, {}, *key};
             break;
+        case SDL_TEXTINPUT:
+            return InputEvent{Kind::Text, {}, KeyCode::Escape, e.text.text};
         default:
             break;
     }

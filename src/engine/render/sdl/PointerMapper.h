@@ -8,10 +8,10 @@
 
 namespace engine::sdl {
 
-/// Turns SDL's mouse, touch and key events into the game's input events: screen pixels of
-/// the drawing (which may be finer than the window's points), origin at the bottom left.
-/// One finger at a time drives the pointer; the mouse events SDL makes up from touches are
-/// left out so a tap counts once.
+/// Turns SDL's mouse, touch, key and typed-text events into the game's input events: screen pixels
+/// of the drawing (which may be finer than the window's points), origin at the bottom left. One
+/// finger at a time drives the pointer; the mouse events SDL makes up from touches are left out so
+/// a tap counts once.
 class PointerMapper {
 public:
     /// The window's size in points and its drawing's size in pixels.

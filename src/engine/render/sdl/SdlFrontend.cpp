@@ -14,6 +14,7 @@
 #include "engine/render/sdl/OffscreenRenderer.h"
 #include "engine/render/sdl/PointerMapper.h"
 #include "engine/render/sdl/WindowRenderer.h"
+#include "engine/ui/TextField.h"
 
 namespace engine::sdl {
 
@@ -46,6 +47,7 @@ public:
     explicit WindowSession(Runtime& rt) : rt_(rt) {}
     ~WindowSession() {
         rt_.setRenderer(nullptr);  // the painter's uploads belong to the SDL renderer
+        TextField::setTextInputSwitch(nullptr);
         drawing_ = nullptr;
         if (audioOpened_) rt_.setAudio(std::make_unique<NullAudio>());
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -92,6 +94,15 @@ public:
         drawing_ = drawing.get();
         rt_.setRenderer(std::move(drawing));
         resized();
+        // SDL takes text from the start; only a focused field should (on a phone its
+        // keyboard would cover the table).
+        if (!TextField::textInputOn()) SDL_StopTextInput();
+        TextField::setTextInputSwitch([](bool on) {
+            if (on)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        });
         return true;
     }
 
