@@ -1,35 +1,18 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "helpers/GameRun.h"
 
 namespace {
 
-struct GameRun {
-    int status;
-    std::string output;
-};
-
-/// Runs the game binary with `args`, standard error folded into the output. A run that
-/// would never end is stopped after a minute and shows as status 124.
-GameRun runGame(const std::string& args) {
-    const std::string command =
-        "timeout 60 " + std::string(CUSHION_BINARY_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
+using testing_support::GameRun;
+using testing_support::runGame;
 
 std::string tempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() /

@@ -1,33 +1,18 @@
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "client_support.h"
+#include "helpers/GameRun.h"
 
 // The game binary signing in from its command line, headless, against the suite's server.
 
 namespace {
 
-struct GameRun {
-    int status;
-    std::string output;
-};
-
-GameRun runGame(const std::string& args) {
-    const std::string command =
-        "timeout 60 " + std::string(CUSHION_BINARY_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
+using testing_support::GameRun;
+using testing_support::runGame;
 
 class ClientCommandLine : public client_test::ClientSuite {
 protected:
