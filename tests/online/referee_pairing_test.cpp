@@ -13,31 +13,9 @@ namespace {
 
 namespace protocol = online::referee_protocol;
 
-class RefereePairing : public ::testing::Test {
+class RefereePairing : public RefereeSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        server_ = EjabberdServer::start(error).release();
-        ASSERT_NE(server_, nullptr) << error;
-        std::vector<std::thread> registering;
-        for (const char* name : kPlayers)
-            registering.emplace_back([name] { server_->registerAccount(name, "pw"); });
-        for (auto& thread : registering) thread.join();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(server_, nullptr); }
-
-    std::unique_ptr<StropheTestClient> signIn(const std::string& name) {
-        std::string error;
-        auto player = StropheTestClient::connectClient(server_->domain(), server_->clientPort(),
-                                                       name, "pw", error);
-        EXPECT_NE(player, nullptr) << name << ": " << error;
-        return player;
-    }
-    std::string bare(const std::string& name) { return name + "@" + server_->domain(); }
+    static void SetUpTestSuite() { startServer({std::begin(kPlayers), std::end(kPlayers)}); }
 
     // Enters `room` as `nick`; true when the room lets the player in.
     bool enterRoom(StropheTestClient& player, const std::string& room, const std::string& nick) {
@@ -58,10 +36,7 @@ protected:
     }
 
     static constexpr const char* kPlayers[] = {"ann", "ben", "cat", "dan"};
-    static EjabberdServer* server_;
 };
-
-EjabberdServer* RefereePairing::server_ = nullptr;
 
 TEST_F(RefereePairing, FourWaitingPlayersMakeTwoRoomsInArrivalOrder) {
     RefereeRun referee(*server_, std::chrono::seconds(120));

@@ -15,43 +15,15 @@ namespace protocol = online::referee_protocol;
 
 constexpr auto kResultWait = std::chrono::milliseconds(300);
 
-class RefereeResults : public ::testing::Test {
+class RefereeResults : public RefereeSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        server_ = EjabberdServer::start(error).release();
-        ASSERT_NE(server_, nullptr) << error;
-        std::vector<std::thread> registering;
-        for (const char* name : {"eve", "fay", "gus"})
-            registering.emplace_back([name] { server_->registerAccount(name, "pw"); });
-        for (auto& thread : registering) thread.join();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(server_, nullptr); }
-
-    std::unique_ptr<StropheTestClient> signIn(const std::string& name) {
-        std::string error;
-        auto player = StropheTestClient::connectClient(server_->domain(), server_->clientPort(),
-                                                       name, "pw", error);
-        EXPECT_NE(player, nullptr) << name << ": " << error;
-        return player;
-    }
-    std::string bare(const std::string& name) {
-        return name.empty() ? "" : name + "@" + server_->domain();
-    }
+    static void SetUpTestSuite() { startServer({"eve", "fay", "gus"}); }
     void report(StropheTestClient& player, const std::string& matchId, const std::string& winner) {
         sendToReferee(player, *server_,
                       "<result xmlns='urn:cushion:referee:0' match='" + matchId + "' winner='" +
                           bare(winner) + "' shots='12'/>");
     }
-
-    static EjabberdServer* server_;
 };
-
-EjabberdServer* RefereeResults::server_ = nullptr;
 
 TEST_F(RefereeResults, RecordedOnceByTheRule) {
     struct Case {

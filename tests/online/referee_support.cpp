@@ -57,4 +57,33 @@ void sendToReferee(StropheTestClient& player, const EjabberdServer& server,
     player.sendXml("<message to='" + server.refereeJid() + "'>" + xml + "</message>");
 }
 
+EjabberdServer* RefereeSuite::server_ = nullptr;
+
+void RefereeSuite::startServer(const std::vector<std::string>& players) {
+    std::string error;
+    server_ = EjabberdServer::start(error).release();
+    ASSERT_NE(server_, nullptr) << error;
+    std::vector<std::thread> registering;
+    for (const std::string& name : players)
+        registering.emplace_back([name] { server_->registerAccount(name, "pw"); });
+    for (auto& thread : registering) thread.join();
+}
+
+void RefereeSuite::TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+}
+
+std::unique_ptr<StropheTestClient> RefereeSuite::signIn(const std::string& name) {
+    std::string error;
+    auto player = StropheTestClient::connectClient(server_->domain(), server_->clientPort(), name,
+                                                   "pw", error);
+    EXPECT_NE(player, nullptr) << name << ": " << error;
+    return player;
+}
+
+std::string RefereeSuite::bare(const std::string& name) {
+    return name.empty() ? "" : name + "@" + server_->domain();
+}
+
 }  // namespace online_test

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "online/EjabberdServer.h"
 #include "online/StropheTestClient.h"
@@ -33,6 +36,21 @@ private:
     std::atomic<bool> connected_{false};
     std::string error_;
     std::thread thread_;
+};
+
+/// A suite of referee tests on one server of its own, started with its players registered
+/// (password "pw") and stopped when the suite ends.
+class RefereeSuite : public ::testing::Test {
+protected:
+    static void startServer(const std::vector<std::string>& players);
+    static void TearDownTestSuite();
+    void SetUp() override { ASSERT_NE(server_, nullptr); }
+
+    std::unique_ptr<StropheTestClient> signIn(const std::string& name);
+    /// The player's bare address; an empty name stays empty.
+    std::string bare(const std::string& name);
+
+    static EjabberdServer* server_;
 };
 
 /// Sends `xml` as the payload of a message from `player` to the referee.
