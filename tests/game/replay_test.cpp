@@ -34,6 +34,7 @@
 
 using namespace engine;
 using rules::Match;
+using rules::tap;
 
 namespace {
 
@@ -42,16 +43,6 @@ constexpr float kFrame = testing_support::Harness::kFrame;
 ShotReplay& replay() { return *ShotReplay::instance; }
 GameObject& replayButton() { return *replay().button; }
 bool offered() { return replay().button->activeInHierarchy(); }
-
-/// Taps the middle of a HUD element, as a finger would.
-void tap(Match& m, const GameObject& element) {
-    const Rect r = element.GetComponent<RectTransform>()->screenRect();
-    const Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
-    m.h.press(at);
-    m.run(kFrame);
-    m.h.release(at);
-    m.run(2 * kFrame);
-}
 
 /// Taps the table's middle, away from every control.
 void tapTheTable(Match& m) {

@@ -6,6 +6,7 @@
 #include "controls/ShotPowerScript.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/UI.h"
 #include "frontend/InitMenuScript.h"
 #include "match/CueController.h"
 #include "match/GameManager.h"
@@ -240,6 +241,15 @@ int Match::logCount(const std::string& text, size_t mark) const {
     for (size_t i = mark; i < lines.size(); ++i)
         if (lines[i].find(text) != std::string::npos) ++n;
     return n;
+}
+
+void tap(Match& m, const engine::GameObject& element) {
+    const engine::Rect r = element.GetComponent<engine::RectTransform>()->screenRect();
+    const engine::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+    m.h.press(at);
+    m.run(testing_support::Harness::kFrame);
+    m.h.release(at);
+    m.run(2 * testing_support::Harness::kFrame);
 }
 
 }  // namespace rules

@@ -91,4 +91,7 @@ private:
     float lastStateTime_ = -1;
 };
 
+/// Taps the middle of a HUD element, as a finger would, and lets the press take effect.
+void tap(Match& m, const engine::GameObject& element);
+
 }  // namespace rules

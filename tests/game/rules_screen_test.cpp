@@ -17,21 +17,12 @@
 
 using namespace engine;
 using rules::Match;
+using rules::tap;
 using Calls = std::vector<std::string>;
 
 namespace {
 
 constexpr float kFrame = testing_support::Harness::kFrame;
-
-/// Taps the middle of a HUD element, as a finger would.
-void tap(Match& m, const GameObject& element) {
-    const Rect r = element.GetComponent<RectTransform>()->screenRect();
-    const Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
-    m.h.press(at);
-    m.run(kFrame);
-    m.h.release(at);
-    m.run(2 * kFrame);
-}
 
 GameObject& button(const GameObject& panel, const char* name) {
     return *panel.transform().find("Card")->transform().find(name);
