@@ -1,11 +1,12 @@
 # The phone's libraries, made by the NDK from their sources (README, section "Android"), in
 # place of the desktop's Debian packages and under the same target names: PkgConfig::SDL2
-# (SDL2, SDL2_ttf, SDL2_mixer, SDL2_image), PkgConfig::BULLET, nlohmann_json::nlohmann_json
-# and CLI11::CLI11. SDL2 is a shared library of its own (SDL's Java glue loads it before the
-# game); the others are linked into the game.
+# (SDL2, SDL2_ttf, SDL2_mixer, SDL2_image), PkgConfig::BULLET, PkgConfig::STROPHE (libstrophe
+# over expat and OpenSSL), nlohmann_json::nlohmann_json and CLI11::CLI11. SDL2 is a shared
+# library of its own (SDL's Java glue loads it before the game); the others are linked into
+# the game.
 set(CUSHION_ANDROID_DEPS "${CMAKE_CURRENT_LIST_DIR}/deps" CACHE PATH
   "The folder that holds the sources of the phone's libraries")
-foreach(dep SDL2 SDL2_ttf SDL2_mixer SDL2_image bullet3 json CLI11)
+foreach(dep SDL2 SDL2_ttf SDL2_mixer SDL2_image bullet3 json CLI11 expat/expat)
   if(NOT EXISTS "${CUSHION_ANDROID_DEPS}/${dep}/CMakeLists.txt")
     message(FATAL_ERROR "${CUSHION_ANDROID_DEPS}/${dep} holds no CMake project: put the "
       "sources there as the README's section \"Android\" says, or set CUSHION_ANDROID_DEPS")
@@ -46,6 +47,31 @@ add_subdirectory(${CUSHION_ANDROID_DEPS}/bullet3 bullet3 EXCLUDE_FROM_ALL)
 add_subdirectory(${CUSHION_ANDROID_DEPS}/json json EXCLUDE_FROM_ALL)
 add_subdirectory(${CUSHION_ANDROID_DEPS}/CLI11 CLI11 EXCLUDE_FROM_ALL)
 
+# The online client's libraries. expat's CMake project lives in the expat/ folder of its
+# repository; only the library is built.
+include(${CMAKE_CURRENT_LIST_DIR}/openssl.cmake)
+foreach(part TOOLS EXAMPLES TESTS DOCS PKGCONFIG)
+  set(EXPAT_BUILD_${part} OFF CACHE BOOL "" FORCE)
+endforeach()
+set(EXPAT_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+set(EXPAT_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
+add_subdirectory(${CUSHION_ANDROID_DEPS}/expat/expat expat EXCLUDE_FROM_ALL)
+
+# libstrophe has no CMake project: its sources are listed here, configured as its own
+# configure script does on Android with the C library's snprintf. getrandom() is newer than
+# the phone's minimum API level, so its random numbers are its own generator's.
+enable_language(C)
+include(${CMAKE_CURRENT_LIST_DIR}/stropheSources.cmake)
+set(CUSHION_STROPHE_SOURCE "${CUSHION_ANDROID_DEPS}/libstrophe")
+cushion_strophe_sources("${CUSHION_STROPHE_SOURCE}" CUSHION_STROPHE_SOURCES)
+cushion_strophe_version_definitions("${CUSHION_STROPHE_SOURCE}" CUSHION_STROPHE_VERSION)
+add_library(strophe STATIC ${CUSHION_STROPHE_SOURCES})
+target_include_directories(strophe PUBLIC "${CUSHION_STROPHE_SOURCE}")
+target_compile_definitions(strophe
+  PUBLIC ${CUSHION_STROPHE_VERSION}
+  PRIVATE HAVE_SNPRINTF HAVE_VSNPRINTF DONT_USE_GETRANDOM)
+target_link_libraries(strophe PRIVATE expat::expat OpenSSL::SSL OpenSSL::Crypto)
+
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${CUSHION_OWN_OPTIONS}")
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -54,3 +80,5 @@ add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 target_include_directories(PkgConfig::BULLET INTERFACE ${CUSHION_ANDROID_DEPS}/bullet3/src)
 target_link_libraries(PkgConfig::BULLET INTERFACE
   BulletSoftBody BulletDynamics BulletCollision LinearMath)
+add_library(PkgConfig::STROPHE INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::STROPHE INTERFACE strophe)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compiles the game's Android-only code as the NDK does: clang, libc++, Android's own jni.h
 # (Debian's android-libnativehelper-dev) and __ANDROID__ defined, warnings as errors. Only
-# the NDK's <android/log.h> is a stand-in (tests/android/include). Usage: compile_sources.sh REPO
+# the NDK's <android/log.h> is a stand-in (tests/android/include). The online client goes
+# with it, against Debian's libstrophe headers (the release the phone builds from source),
+# since the phone plays online too. Usage: compile_sources.sh REPO
 set -euo pipefail
 repo=${1:?usage: compile_sources.sh REPO}
 jni=/usr/include/android/nativehelper
@@ -9,13 +11,18 @@ if [ ! -f "$jni/jni.h" ]; then
   echo "android sources: $jni/jni.h is missing: install android-libnativehelper-dev (make setup)" >&2
   exit 1
 fi
-sources=("$repo"/src/bridge/android/*.cpp "$repo/src/scenes/GameSetup.cpp")
+if ! pkg-config --exists libstrophe; then
+  echo "android sources: libstrophe's headers are missing: install libstrophe-dev (make setup)" >&2
+  exit 1
+fi
+sources=("$repo"/src/bridge/android/*.cpp "$repo/src/scenes/GameSetup.cpp" "$repo"/src/online/*.cpp)
 failed=0
 for source in "${sources[@]}"; do
   if clang++ -std=c++20 -stdlib=libc++ -D__ANDROID__ -fsyntax-only \
       -Wall -Wextra -Wpedantic -Wno-unused-parameter -Werror \
       -isystem "$jni" -isystem "$repo/tests/android/include" -I "$repo/src" \
-      $(pkg-config --cflags-only-I sdl2 bullet | sed 's/-I/-isystem /g') "$source"; then
+      $(pkg-config --cflags-only-I sdl2 bullet libstrophe | sed 's/-I/-isystem /g') \
+      $(pkg-config --cflags-only-other libstrophe) "$source"; then
     echo "android sources: ${source#"$repo"/} compiles"
   else
     echo "android sources: ${source#"$repo"/} does not compile for the phone" >&2
