@@ -21,6 +21,8 @@ public:
     std::optional<MatchRecord> match(const std::string& id) override;
     std::optional<ResultRecord> result(const std::string& matchId) override;
     std::optional<PlayerRecord> player(const std::string& jid) override;
+    std::optional<std::int64_t> balance(const std::string& jid) override;
+    std::vector<MatchRecord> openMatches() override;
 
 private:
     explicit PostgresStore(PGconn* db) : db_(db) {}

@@ -1,5 +1,6 @@
 #include "referee/Referee.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,8 @@ Referee::Referee(RefereeSettings settings, RefereeStore& store)
     : settings_(std::move(settings)),
       store_(store),
       matchmaker_(newMatchId),
-      book_(settings_.resultWait) {
+      openings_(newMatchId, settings_.openWait),
+      book_(settings_.resultWait, settings_.forfeitAfter) {
     static const bool initialized = (xmpp_initialize(), true);
     (void)initialized;
     ctx_ = xmpp_ctx_new(nullptr, nullptr);
@@ -106,7 +108,22 @@ bool Referee::connect(std::string& error) {
     }
     auto deadline = Clock::now() + kConnectBound;
     while (state_ == State::Connecting && Clock::now() < deadline) xmpp_run_once(ctx_, 10);
-    if (state_ == State::Connected) return true;
+    if (state_ == State::Connected) {
+        // Matches opened before a restart go on: their stakes are held until they are decided.
+        // Who is still there is not known (the server answers no probe from a component):
+        // every side counts as away from now until a device of it announces itself again.
+        auto now = Clock::now();
+        std::set<std::string> players;
+        for (const auto& match : store_.openMatches()) {
+            book_.open(match.id, match.firstPlayer, match.secondPlayer);
+            players.insert({match.firstPlayer, match.secondPlayer});
+        }
+        for (const auto& player : players) {
+            book_.away(player, now);
+            sendPayload(player, newPayload(protocol::kAnnounce));
+        }
+        return true;
+    }
     error = state_ == State::Connecting
                 ? "no answer from " + settings_.host + ":" + std::to_string(settings_.port)
                 : "the server refused the referee " + settings_.jid + " (wrong secret?)";
@@ -194,15 +211,52 @@ void Referee::handlePayload(const std::string& from, xmpp_stanza_t* payload) {
     std::string name = xmpp_stanza_get_name(payload);
     if (name == protocol::kSeek) {
         handleSeek(from, payload);
+    } else if (name == protocol::kOpen) {
+        handleOpen(from, payload);
     } else if (name == protocol::kCancel) {
-        if (matchmaker_.cancel(from)) log(from + " stopped waiting");
+        bool seeking = matchmaker_.cancel(from);
+        if (openings_.cancel(from) || seeking) log(from + " stopped waiting");
         sendPayload(from, newPayload(protocol::kCancelled));
+    } else if (name == protocol::kBalance) {
+        handleBalance(from);
     } else if (name == protocol::kResult) {
         handleResult(from, payload);
     } else {
         log("ignored an unknown request <" + shortened(name) + "> from " + from);
     }
     waitingCount_ = matchmaker_.waitingCount();
+}
+
+std::optional<int> Referee::stakeOf(const std::string& from, xmpp_stanza_t* payload) {
+    const char* field = xmpp_stanza_get_attribute(payload, protocol::kStake);
+    if (!field) return protocol::kStakes.front();
+    auto stake = number(field, 1, protocol::kStakes.back());
+    if (!stake || std::find(protocol::kStakes.begin(), protocol::kStakes.end(), *stake) ==
+                      protocol::kStakes.end()) {
+        log("ignored a <" + std::string(xmpp_stanza_get_name(payload)) + "> from " + from +
+            " with stake \"" + shortened(field) + "\" (not one of the stakes)");
+        return std::nullopt;
+    }
+    return stake;
+}
+
+bool Referee::covers(const std::string& from, int stake) {
+    auto coins = store_.balance(bare(from));
+    if (coins && *coins >= stake) return true;
+    log(coins ? bare(from) + " cannot cover a stake of " + std::to_string(stake) + " with " +
+                    std::to_string(*coins) + " coins"
+              : "could not read the balance of " + bare(from));
+    refuse(from, coins ? protocol::kRefusedCoins : protocol::kRefusedFailed, stake);
+    return false;
+}
+
+void Referee::refuse(const std::string& to, const char* reason, int stake) {
+    xmpp_stanza_t* refused = newPayload(protocol::kRefused);
+    xmpp_stanza_set_attribute(refused, protocol::kReason, reason);
+    xmpp_stanza_set_attribute(refused, protocol::kStake, std::to_string(stake).c_str());
+    if (auto coins = store_.balance(bare(to)))
+        xmpp_stanza_set_attribute(refused, protocol::kCoins, std::to_string(*coins).c_str());
+    sendPayload(to, refused);
 }
 
 void Referee::handleSeek(const std::string& from, xmpp_stanza_t* payload) {
@@ -213,16 +267,50 @@ void Referee::handleSeek(const std::string& from, xmpp_stanza_t* payload) {
             std::to_string(protocol::kMaxLevel) + ")");
         return;
     }
-    auto pairing = matchmaker_.seek(from, *level);
+    auto stake = stakeOf(from, payload);
+    if (!stake || !covers(from, *stake)) return;
+    auto pairing = matchmaker_.seek(from, *level, *stake);
     sendPayload(from, newPayload(protocol::kQueued));
     if (pairing) openRoom(*pairing);
+}
+
+void Referee::handleOpen(const std::string& from, xmpp_stanza_t* payload) {
+    std::string opponent = attribute(payload, protocol::kOpponent);
+    auto level = number(attribute(payload, protocol::kLevel), 1, protocol::kMaxLevel);
+    if (!isPlayer(opponent) || opponent.find('/') != std::string::npos || opponent == bare(from) ||
+        !level) {
+        log("ignored a malformed open from " + from + ": " + shortened(text(payload)));
+        return;
+    }
+    auto stake = stakeOf(from, payload);
+    if (!stake || !covers(from, *stake)) return;
+    auto outcome = openings_.ask({from, opponent, *stake, *level, Clock::now()});
+    sendPayload(from, newPayload(protocol::kQueued));
+    if (outcome.disagreeing) {
+        log(bare(from) + " and " + opponent + " opened a match on different terms");
+        refuse(from, protocol::kRefusedTerms, *stake);
+        refuse(outcome.disagreeing->player, protocol::kRefusedTerms, outcome.disagreeing->stake);
+    }
+    if (outcome.pairing) openRoom(*outcome.pairing);
+}
+
+void Referee::handleBalance(const std::string& from) {
+    auto coins = store_.balance(bare(from));
+    if (!coins) {
+        log("could not read the balance of " + bare(from));
+        return;
+    }
+    xmpp_stanza_t* balance = newPayload(protocol::kBalance);
+    xmpp_stanza_set_attribute(balance, protocol::kCoins, std::to_string(*coins).c_str());
+    sendPayload(from, balance);
 }
 
 void Referee::handleResult(const std::string& from, xmpp_stanza_t* payload) {
     std::string matchId = attribute(payload, protocol::kMatchId);
     std::string winner = attribute(payload, protocol::kWinner);
     auto shots = number(attribute(payload, protocol::kShots), 0, protocol::kMaxShots);
-    if (!isMatchId(matchId) || winner.size() > protocol::kMaxJidLength || !shots) {
+    if (!isMatchId(matchId) || winner.size() > protocol::kMaxJidLength ||
+        winner.find('/') != std::string::npos || !shots) {
         log("ignored a malformed result from " + from + ": " + shortened(text(payload)));
         return;
     }
@@ -304,13 +392,12 @@ void Referee::roomAnswered(const std::string& matchId, bool ok, const std::strin
     xmpp_send(conn_, leave);
     xmpp_stanza_release(leave);
     MatchRecord record{pairing.id,          bare(pairing.first), bare(pairing.second),
-                       bare(pairing.first), pairing.level,       secondsSinceEpoch()};
-    if (failed || !store_.addMatch(record)) {
-        log("could not open match " + pairing.id + " for " + record.firstPlayer + " and " +
-            record.secondPlayer + "; they may seek again");
-        return;
-    }
+                       bare(pairing.first), pairing.level,       secondsSinceEpoch(),
+                       pairing.stake};
+    if (!holdStakes(pairing, record, failed)) return;
     book_.open(pairing.id, record.firstPlayer, record.secondPlayer);
+    auto coins = std::make_pair(store_.balance(record.firstPlayer).value_or(0),
+                                store_.balance(record.secondPlayer).value_or(0));
     for (const auto* side : {&pairing.first, &pairing.second}) {
         xmpp_stanza_t* match = newPayload(protocol::kMatch);
         xmpp_stanza_set_attribute(match, protocol::kId, pairing.id.c_str());
@@ -320,10 +407,33 @@ void Referee::roomAnswered(const std::string& matchId, bool ok, const std::strin
         xmpp_stanza_set_attribute(match, protocol::kOpponent, opponent.c_str());
         xmpp_stanza_set_attribute(match, protocol::kBreaker, record.breaker.c_str());
         xmpp_stanza_set_attribute(match, protocol::kLevel, std::to_string(pairing.level).c_str());
+        xmpp_stanza_set_attribute(match, protocol::kStake, std::to_string(pairing.stake).c_str());
+        bool first = side == &pairing.first;
+        xmpp_stanza_set_attribute(match, protocol::kCoins,
+                                  std::to_string(first ? coins.first : coins.second).c_str());
+        xmpp_stanza_set_attribute(match, protocol::kOpponentCoins,
+                                  std::to_string(first ? coins.second : coins.first).c_str());
         sendPayload(*side, match);
     }
     log("opened match " + pairing.id + " for " + record.firstPlayer + " and " +
-        record.secondPlayer);
+        record.secondPlayer + ", holding " + std::to_string(pairing.stake) + " coins from each");
+}
+
+bool Referee::holdStakes(const Pairing& pairing, const MatchRecord& record, bool roomFailed) {
+    // Another match may have taken a side's coins since it asked; the store checks again.
+    bool short0 = store_.balance(record.firstPlayer).value_or(0) < pairing.stake;
+    bool short1 = store_.balance(record.secondPlayer).value_or(0) < pairing.stake;
+    if (!roomFailed && !short0 && !short1 && store_.addMatch(record)) return true;
+    log("could not open match " + pairing.id + " for " + record.firstPlayer + " and " +
+        record.secondPlayer + "; they may seek again");
+    const char* why[2] = {protocol::kRefusedFailed, protocol::kRefusedFailed};
+    if (short0 || short1) {
+        why[0] = short0 ? protocol::kRefusedCoins : protocol::kRefusedOpponent;
+        why[1] = short1 ? protocol::kRefusedCoins : protocol::kRefusedOpponent;
+    }
+    refuse(pairing.first, why[0], pairing.stake);
+    refuse(pairing.second, why[1], pairing.stake);
+    return false;
 }
 
 void Referee::record(const Decision& decision) {
@@ -333,25 +443,50 @@ void Referee::record(const Decision& decision) {
         log("could not record the result of match " + decision.matchId);
         return;
     }
-    for (const auto* side : {&match->firstPlayer, &match->secondPlayer}) {
+    auto payout = store_.result(decision.matchId).value_or(ResultRecord{}).payout;
+    std::string coins[2] = {std::to_string(store_.balance(match->firstPlayer).value_or(0)),
+                            std::to_string(store_.balance(match->secondPlayer).value_or(0))};
+    for (int side : {0, 1}) {
         xmpp_stanza_t* recorded = newPayload(protocol::kRecorded);
         xmpp_stanza_set_attribute(recorded, protocol::kMatchId, decision.matchId.c_str());
         xmpp_stanza_set_attribute(recorded, protocol::kWinner, decision.winner.c_str());
         xmpp_stanza_set_attribute(recorded, protocol::kRule, decision.rule.c_str());
-        sendPayload(*side, recorded);
+        xmpp_stanza_set_attribute(recorded, protocol::kPayout, std::to_string(payout).c_str());
+        xmpp_stanza_set_attribute(recorded, protocol::kCoins, coins[side].c_str());
+        xmpp_stanza_set_attribute(recorded, protocol::kOpponentCoins, coins[1 - side].c_str());
+        sendPayload(side == 0 ? match->firstPlayer : match->secondPlayer, recorded);
     }
     log("recorded match " + decision.matchId + ": winner \"" + decision.winner + "\" (" +
-        decision.rule + ")");
+        decision.rule + "), paid " + std::to_string(payout));
 }
 
 int Referee::onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
-    // A player that sent the referee its presence and then goes away stops waiting.
     auto* referee = static_cast<Referee*>(self);
     std::string from = attribute(stanza, "from");
-    if (attribute(stanza, "type") == "unavailable" && referee->matchmaker_.cancel(from))
-        log(from + " went away while waiting");
+    if (referee->isPlayer(from)) referee->handlePresence(from, attribute(stanza, "type"));
     referee->waitingCount_ = referee->matchmaker_.waitingCount();
     return 1;
+}
+
+void Referee::handlePresence(const std::string& from, const std::string& type) {
+    // A player that sent the referee its presence and then goes away stops waiting; one whose
+    // last device goes during a match is away from then on, until a device comes back.
+    std::string player = bare(from);
+    if (type.empty()) {
+        devices_[player].insert(from);
+        book_.back(player);
+        return;
+    }
+    if (type != "unavailable") return;
+    bool seeking = matchmaker_.cancel(from);
+    if (openings_.cancel(from) || seeking) log(from + " went away while waiting");
+    auto known = devices_.find(player);
+    if (known != devices_.end()) {
+        known->second.erase(from);
+        if (!known->second.empty()) return;
+        devices_.erase(known);
+    }
+    book_.away(player, Clock::now());
 }
 
 int Referee::onIq(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void*) {
@@ -368,7 +503,12 @@ int Referee::onIq(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void*) {
 
 int Referee::onTick(xmpp_conn_t*, void* self) {
     auto* referee = static_cast<Referee*>(self);
-    for (const auto& decision : referee->book_.expire(Clock::now())) referee->record(decision);
+    auto now = Clock::now();
+    for (const auto& decision : referee->book_.expire(now)) referee->record(decision);
+    for (const auto& ask : referee->openings_.expire(now)) {
+        log(ask.player + " opened a match " + ask.opponent + " never answered");
+        referee->refuse(ask.player, protocol::kRefusedExpired, ask.stake);
+    }
     return 1;
 }
 

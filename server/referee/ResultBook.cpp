@@ -8,7 +8,7 @@ namespace protocol = online::referee_protocol;
 
 void ResultBook::open(const std::string& matchId, const std::string& first,
                       const std::string& second) {
-    open_.try_emplace(matchId, Open{{first, second}, {}, {}});
+    open_.try_emplace(matchId, Open{{first, second}, {}, {}, {}});
 }
 
 std::optional<Decision> ResultBook::report(const std::string& matchId, const std::string& reporter,
@@ -45,13 +45,44 @@ std::optional<Decision> ResultBook::report(const std::string& matchId, const std
     return decision;
 }
 
+void ResultBook::away(const std::string& player, Clock::time_point now) {
+    for (auto& [id, match] : open_)
+        for (int side : {0, 1})
+            if (match.players[side] == player && !match.awaySince[side])
+                match.awaySince[side] = now;
+}
+
+void ResultBook::back(const std::string& player) {
+    for (auto& [id, match] : open_)
+        for (int side : {0, 1})
+            if (match.players[side] == player) match.awaySince[side].reset();
+}
+
+std::optional<Decision> ResultBook::forfeit(const std::string& matchId, const Open& match,
+                                            Clock::time_point now) const {
+    if (match.reports[0] || match.reports[1]) return std::nullopt;
+    bool gone[2];
+    for (int side : {0, 1})
+        gone[side] = match.awaySince[side] && now - *match.awaySince[side] >= absence_;
+    if (!gone[0] && !gone[1]) return std::nullopt;
+    // The other side may be away too, only not as long: then neither stayed to win.
+    std::string winner;
+    for (int side : {0, 1})
+        if (!match.awaySince[side]) winner = match.players[side];
+    return Decision{matchId, winner, protocol::kRuleForfeit};
+}
+
 std::vector<Decision> ResultBook::expire(Clock::time_point now) {
     std::vector<Decision> decided;
     for (auto it = open_.begin(); it != open_.end();) {
         const Open& match = it->second;
         const auto& single = match.reports[0] ? match.reports[0] : match.reports[1];
-        if (single && !(match.reports[0] && match.reports[1]) &&
-            now - match.firstReportAt >= wait_) {
+        auto lost = forfeit(it->first, match, now);
+        if (lost) {
+            decided.push_back(*lost);
+            it = open_.erase(it);
+        } else if (single && !(match.reports[0] && match.reports[1]) &&
+                   now - match.firstReportAt >= wait_) {
             decided.push_back({it->first, *single, protocol::kRuleUnanswered});
             it = open_.erase(it);
         } else {

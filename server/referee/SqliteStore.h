@@ -20,11 +20,14 @@ public:
     std::optional<MatchRecord> match(const std::string& id) override;
     std::optional<ResultRecord> result(const std::string& matchId) override;
     std::optional<PlayerRecord> player(const std::string& jid) override;
+    std::optional<std::int64_t> balance(const std::string& jid) override;
+    std::vector<MatchRecord> openMatches() override;
 
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}
     bool execute(const char* sql);
     bool fail(const char* what);
+    bool migrate();
 
     sqlite3* db_;
 };

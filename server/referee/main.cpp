@@ -19,26 +19,30 @@ void requestStop(int) { stopRequested = true; }
 const char* kUsage =
     "usage: cushion_referee --port N --domain D --secret-file F [--host H] [--jid J]\n"
     "                       [--muc M] [--database PATH|postgresql://...] [--result-wait S]\n"
-    "  --port         ejabberd's component port\n"
-    "  --domain       the players' XMPP domain\n"
-    "  --secret-file  a file holding the component's shared secret (first line)\n"
-    "  --host         ejabberd's address (127.0.0.1)\n"
-    "  --jid          the component's domain (referee.<domain>)\n"
-    "  --muc          the rooms' domain (rooms.<domain>)\n"
-    "  --database     an SQLite file (referee.sqlite) or a PostgreSQL connection string\n"
-    "  --result-wait  seconds a single report waits for the other side (120)\n";
+    "                       [--forfeit-after S]\n"
+    "  --port           ejabberd's component port\n"
+    "  --domain         the players' XMPP domain\n"
+    "  --secret-file    a file holding the component's shared secret (first line)\n"
+    "  --host           ejabberd's address (127.0.0.1)\n"
+    "  --jid            the component's domain (referee.<domain>)\n"
+    "  --muc            the rooms' domain (rooms.<domain>)\n"
+    "  --database       an SQLite file (referee.sqlite) or a PostgreSQL connection string\n"
+    "  --result-wait    seconds a single report waits for the other side (120)\n"
+    "  --forfeit-after  seconds a side of a match may be away before it forfeits (30)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> options = {
-        {"--host", "127.0.0.1"}, {"--database", "referee.sqlite"}, {"--result-wait", "120"}};
+    std::map<std::string, std::string> options = {{"--host", "127.0.0.1"},
+                                                  {"--database", "referee.sqlite"},
+                                                  {"--result-wait", "120"},
+                                                  {"--forfeit-after", "30"}};
     for (int i = 1; i < argc; ++i) {
         std::string key = argv[i];
         if (key == "--help") return std::fputs(kUsage, stdout), 0;
         bool known = key == "--port" || key == "--domain" || key == "--secret-file" ||
                      key == "--host" || key == "--jid" || key == "--muc" || key == "--database" ||
-                     key == "--result-wait";
+                     key == "--result-wait" || key == "--forfeit-after";
         if (!known || i + 1 >= argc) {
             std::fprintf(stderr, "referee: %s %s\n%s", known ? "no value for" : "unknown option",
                          key.c_str(), kUsage);
@@ -54,8 +58,11 @@ int main(int argc, char** argv) {
     try {
         settings.port = std::stoi(options["--port"]);
         settings.resultWait = std::chrono::seconds(std::stoi(options["--result-wait"]));
+        settings.forfeitAfter = std::chrono::seconds(std::stoi(options["--forfeit-after"]));
     } catch (const std::exception&) {
-        std::fprintf(stderr, "referee: --port and --result-wait take whole numbers\n%s", kUsage);
+        std::fprintf(stderr,
+                     "referee: --port, --result-wait and --forfeit-after take whole numbers\n%s",
+                     kUsage);
         return 2;
     }
     std::ifstream secretFile(options["--secret-file"]);

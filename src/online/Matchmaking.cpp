@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "online/RefereeProtocol.h"
@@ -18,6 +19,25 @@ bool hexId(const std::string& id) {
            });
 }
 
+// A whole decimal number in [low, high], nothing else.
+std::optional<long long> numberField(const std::string& field, long long low, long long high) {
+    long long value = 0;
+    const auto [end, failure] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || failure != std::errc() || end != field.data() + field.size() ||
+        value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool stakeField(const std::string& field) {
+    auto stake = numberField(field, 1, protocol::kStakes.back());
+    return stake && std::find(protocol::kStakes.begin(), protocol::kStakes.end(), *stake) !=
+                        protocol::kStakes.end();
+}
+
+// A balance fits a 64-bit count; a negative one is nobody's.
+constexpr long long kMaxCoins = 1LL << 62;
+
 bool jidField(const std::string& jid) {
     return !jid.empty() && jid.size() <= protocol::kMaxJidLength &&
            jid.find('@') != std::string::npos && jid.find('/') == std::string::npos;
@@ -27,17 +47,45 @@ bool jidField(const std::string& jid) {
 
 Matchmaking::Matchmaking(Send send) : send_(std::move(send)) {}
 
-void Matchmaking::seek(int level) {
+void Matchmaking::announce() {
+    Stanza presence("presence");
+    presence.set("to", referee_);
+    send_(presence);
+}
+
+void Matchmaking::seek(int level, int stake) {
+    announce();
     Stanza seek(protocol::kSeek, protocol::kNamespace);
     seek.set(protocol::kLevel, std::to_string(std::clamp(level, 1, protocol::kMaxLevel)));
+    seek.set(protocol::kStake, std::to_string(stake));
     sendPayload(seek);
     state_ = State::asking;
 }
+
+void Matchmaking::open(const std::string& friendJid, int stake, int level) {
+    announce();
+    Stanza open(protocol::kOpen, protocol::kNamespace);
+    open.set(protocol::kOpponent, bareJid(friendJid))
+        .set(protocol::kStake, std::to_string(stake))
+        .set(protocol::kLevel, std::to_string(std::clamp(level, 1, protocol::kMaxLevel)));
+    sendPayload(open);
+    state_ = State::asking;
+}
+
+void Matchmaking::askBalance() { sendPayload(Stanza(protocol::kBalance, protocol::kNamespace)); }
 
 void Matchmaking::cancel() {
     if (state_ == State::idle) return;
     sendPayload(Stanza(protocol::kCancel, protocol::kNamespace));
     state_ = State::idle;
+}
+
+void Matchmaking::report(const std::string& matchId, const std::string& winnerJid, int shots) {
+    Stanza result(protocol::kResult, protocol::kNamespace);
+    result.set(protocol::kMatchId, matchId)
+        .set(protocol::kWinner, bareJid(winnerJid))
+        .set(protocol::kShots, std::to_string(std::clamp(shots, 0, protocol::kMaxShots)));
+    sendPayload(result);
 }
 
 bool Matchmaking::handle(const Stanza& stanza) {
@@ -57,19 +105,59 @@ bool Matchmaking::handle(const Stanza& stanza) {
         state_ = State::idle;
     } else if (payload->name == protocol::kMatch) {
         Match m{payload->attr(protocol::kId), payload->attr(protocol::kRoom),
-                payload->attr(protocol::kOpponent), payload->attr(protocol::kBreaker), 0};
-        const std::string& level = payload->attr(protocol::kLevel);
-        const auto [end, failure] =
-            std::from_chars(level.data(), level.data() + level.size(), m.level);
+                payload->attr(protocol::kOpponent), payload->attr(protocol::kBreaker)};
+        auto level = numberField(payload->attr(protocol::kLevel), 1, protocol::kMaxLevel);
+        auto coins = numberField(payload->attr(protocol::kCoins), 0, kMaxCoins);
+        auto opponentCoins = numberField(payload->attr(protocol::kOpponentCoins), 0, kMaxCoins);
         if (!hexId(m.id) || !jidField(m.room) || !jidField(m.opponent) || !jidField(m.breaker) ||
-            failure != std::errc() || end != level.data() + level.size() || m.level < 1 ||
-            m.level > protocol::kMaxLevel) {
+            !level || !stakeField(payload->attr(protocol::kStake)) || !coins || !opponentCoins) {
             engine::Log::print("online: match offer with a bad field ignored");
             return true;
         }
+        m.level = static_cast<int>(*level);
+        m.stake = std::stoi(payload->attr(protocol::kStake));
+        m.coins = *coins;
+        m.opponentCoins = *opponentCoins;
         state_ = State::idle;
         if (onMatch) onMatch(m);
-    } else if (payload->name != protocol::kRecorded) {
+    } else if (payload->name == protocol::kRefused) {
+        Refusal r{payload->attr(protocol::kReason)};
+        const std::string& coins = payload->attr(protocol::kCoins);
+        auto told = numberField(coins, 0, kMaxCoins);
+        if (r.reason.empty() || r.reason.size() > 32 ||
+            !stakeField(payload->attr(protocol::kStake)) || (!coins.empty() && !told)) {
+            engine::Log::print("online: referee refusal with a bad field ignored");
+            return true;
+        }
+        r.stake = std::stoi(payload->attr(protocol::kStake));
+        r.coins = told.value_or(-1);
+        state_ = State::idle;
+        if (onRefused) onRefused(r);
+    } else if (payload->name == protocol::kAnnounce) {
+        announce();
+    } else if (payload->name == protocol::kBalance) {
+        auto coins = numberField(payload->attr(protocol::kCoins), 0, kMaxCoins);
+        if (!coins) {
+            engine::Log::print("online: referee balance with a bad field ignored");
+            return true;
+        }
+        if (onBalance) onBalance(*coins);
+    } else if (payload->name == protocol::kRecorded) {
+        Recorded r{payload->attr(protocol::kMatchId), payload->attr(protocol::kWinner),
+                   payload->attr(protocol::kRule)};
+        auto payout = numberField(payload->attr(protocol::kPayout), 0, kMaxCoins);
+        auto coins = numberField(payload->attr(protocol::kCoins), 0, kMaxCoins);
+        auto opponentCoins = numberField(payload->attr(protocol::kOpponentCoins), 0, kMaxCoins);
+        if (!hexId(r.matchId) || (!r.winner.empty() && !jidField(r.winner)) || r.rule.empty() ||
+            r.rule.size() > 32 || !payout || !coins || !opponentCoins) {
+            engine::Log::print("online: referee result with a bad field ignored");
+            return true;
+        }
+        r.payout = *payout;
+        r.coins = *coins;
+        r.opponentCoins = *opponentCoins;
+        if (onRecorded) onRecorded(r);
+    } else {
         engine::Log::print("online: referee payload ", payload->name, " not known; ignored");
     }
     return true;

@@ -92,6 +92,11 @@ bool StropheTestClient::sendXml(const std::string& xml) {
     return true;
 }
 
+void StropheTestClient::sendRaw(const std::string& bytes) {
+    xmpp_send_raw(conn_, bytes.data(), bytes.size());
+    pollUntil([this] { return xmpp_conn_send_queue_len(conn_) == 0; }, std::chrono::seconds(2));
+}
+
 bool StropheTestClient::pollUntil(const std::function<bool()>& done,
                                   std::chrono::milliseconds bound) {
     auto deadline = std::chrono::steady_clock::now() + bound;

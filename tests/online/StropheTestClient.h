@@ -33,6 +33,8 @@ public:
 
     /// Sends one stanza written as XML; false when it does not parse.
     bool sendXml(const std::string& xml);
+    /// Sends bytes as they are, well-formed or not, as a hostile client would.
+    void sendRaw(const std::string& bytes);
     /// Polls the link until `done` holds or `bound` passes; returns `done()`.
     bool pollUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds bound = std::chrono::seconds(10));

@@ -3,22 +3,32 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include "online/RefereeProtocol.h"
 
 namespace online_test {
 
-RefereeRun::RefereeRun(const EjabberdServer& server, std::chrono::milliseconds resultWait) {
+RefereeRun::RefereeRun(const EjabberdServer& server, std::chrono::milliseconds resultWait,
+                       std::chrono::milliseconds forfeitAfter, std::chrono::milliseconds openWait) {
     path_ = server.folder() + "/referee-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
             ".sqlite";
     store_ = referee::SqliteStore::open(path_, error_);
     if (!store_) return;
-    referee::RefereeSettings settings;
-    settings.port = server.componentPort();
-    settings.jid = server.refereeJid();
-    settings.secret = server.componentSecret();
-    settings.domain = server.domain();
-    settings.mucDomain = server.mucDomain();
-    settings.resultWait = resultWait;
-    referee_ = std::make_unique<referee::Referee>(settings, *store_);
+    settings_.port = server.componentPort();
+    settings_.jid = server.refereeJid();
+    settings_.secret = server.componentSecret();
+    settings_.domain = server.domain();
+    settings_.mucDomain = server.mucDomain();
+    settings_.resultWait = resultWait;
+    settings_.forfeitAfter = forfeitAfter;
+    settings_.openWait = openWait;
+    start();
+}
+
+void RefereeRun::start() {
+    stop_ = false;
+    referee_ = std::make_unique<referee::Referee>(settings_, *store_);
     // From here on only the referee's thread touches its link: libstrophe is not thread-safe.
     std::atomic<bool> settled{false};
     thread_ = std::thread([this, &settled] {
@@ -30,6 +40,15 @@ RefereeRun::RefereeRun(const EjabberdServer& server, std::chrono::milliseconds r
         if (connected) referee_->run(stop_);
     });
     while (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool RefereeRun::restart() {
+    stop();
+    referee_.reset();
+    connected_ = false;
+    if (!store_) return false;
+    start();
+    return connected_;
 }
 
 RefereeRun::~RefereeRun() {
@@ -55,6 +74,30 @@ referee::RefereeStore& RefereeRun::stop() {
 void sendToReferee(StropheTestClient& player, const EjabberdServer& server,
                    const std::string& xml) {
     player.sendXml("<message to='" + server.refereeJid() + "'>" + xml + "</message>");
+}
+
+std::vector<xmpp_stanza_t*> refereePayloads(StropheTestClient& player, const char* name,
+                                            const std::string& matchId) {
+    const char* ns = online::referee_protocol::kNamespace;
+    std::vector<xmpp_stanza_t*> found;
+    for (auto* stanza : player.received()) {
+        if (std::strcmp(xmpp_stanza_get_name(stanza), "message") != 0) continue;
+        auto* payload = xmpp_stanza_get_child_by_name_and_ns(stanza, name, ns);
+        if (!payload) continue;
+        bool wanted = matchId.empty()
+                          ? !xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", "urn:xmpp:delay")
+                          : attribute(payload, online::referee_protocol::kMatchId) == matchId;
+        if (wanted) found.push_back(payload);
+    }
+    return found;
+}
+
+xmpp_stanza_t* waitForRefereePayloads(StropheTestClient& player, const char* name,
+                                      std::size_t count, const std::string& matchId,
+                                      std::chrono::milliseconds bound) {
+    player.pollUntil([&] { return refereePayloads(player, name, matchId).size() >= count; }, bound);
+    auto found = refereePayloads(player, name, matchId);
+    return found.size() >= count ? found[count - 1] : nullptr;
 }
 
 EjabberdServer* RefereeSuite::server_ = nullptr;

@@ -19,7 +19,9 @@ namespace online_test {
 /// made, stopped and its file removed when destroyed. Read the store only after stop().
 class RefereeRun {
 public:
-    RefereeRun(const EjabberdServer& server, std::chrono::milliseconds resultWait);
+    RefereeRun(const EjabberdServer& server, std::chrono::milliseconds resultWait,
+               std::chrono::milliseconds forfeitAfter = std::chrono::seconds(30),
+               std::chrono::milliseconds openWait = std::chrono::seconds(30));
     ~RefereeRun();
     bool ok() const { return connected_; }
     const std::string& error() const { return error_; }
@@ -27,8 +29,13 @@ public:
     bool waitUntilWaiting(std::size_t count);
     /// Stops the referee's thread; the store is then the caller's.
     referee::RefereeStore& stop();
+    /// Stops the referee and starts a new one on the same store, as a restarted server would.
+    bool restart();
 
 private:
+    void start();
+
+    referee::RefereeSettings settings_;
     std::string path_;
     std::unique_ptr<referee::SqliteStore> store_;
     std::unique_ptr<referee::Referee> referee_;
@@ -52,6 +59,17 @@ protected:
 
     static EjabberdServer* server_;
 };
+
+/// Every referee payload `name` the player has heard so far, in order: those about match
+/// `matchId` when one is given (stored ones included), else only those sent live. The server
+/// stores what a device had not acknowledged when it signed out and hands it to the next
+/// sign-in, marked with a delay, so a test that signs in again would see its past.
+std::vector<xmpp_stanza_t*> refereePayloads(StropheTestClient& player, const char* name,
+                                            const std::string& matchId = "");
+/// Polls until the player has heard `count` such payloads; the last of them, or nullptr.
+xmpp_stanza_t* waitForRefereePayloads(StropheTestClient& player, const char* name,
+                                      std::size_t count, const std::string& matchId = "",
+                                      std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 /// Sends `xml` as the payload of a message from `player` to the referee.
 void sendToReferee(StropheTestClient& player, const EjabberdServer& server, const std::string& xml);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,10 +135,27 @@ protected:
         return std::string(GetParam()) == "sqlite" ? sqliteFolder_ + "/referee.sqlite"
                                                    : postgres_->connection();
     }
+    // Runs SQL straight on the back end, past the store, as an older referee would have.
+    void executeRaw(const char* sql) {
+        if (std::string(GetParam()) == "sqlite") {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(location().c_str(), &db), SQLITE_OK);
+            char* error = nullptr;
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+            sqlite3_free(error);
+            sqlite3_close(db);
+            return;
+        }
+        PGconn* db = PQconnectdb(postgres_->connection().c_str());
+        PGresult* done = PQexec(db, sql);
+        EXPECT_EQ(PQresultStatus(done), PGRES_COMMAND_OK) << PQerrorMessage(db);
+        PQclear(done);
+        PQfinish(db);
+    }
     void cleanPostgres() {
         // The store itself deletes nothing: the referee never forgets a result.
         PGconn* db = PQconnectdb(postgres_->connection().c_str());
-        PGresult* emptied = PQexec(db, "TRUNCATE results, matches, players");
+        PGresult* emptied = PQexec(db, "TRUNCATE results, matches, balances, players");
         EXPECT_EQ(PQresultStatus(emptied), PGRES_COMMAND_OK) << PQerrorMessage(db);
         PQclear(emptied);
         PQfinish(db);
@@ -220,6 +238,127 @@ TEST_P(RefereeStoreTest, RefusesResultsThatDoNotFitTheMatch) {
         EXPECT_EQ(player->matches, 1);
         EXPECT_EQ(player->wins + player->losses, 0) << "a disputed match has no winner";
     }
+}
+
+constexpr const char* kEve = "eve@cushion.localhost";
+constexpr const char* kFay = "fay@cushion.localhost";
+
+TEST_P(RefereeStoreTest, HoldsBothStakesAndPaysEachResultOnce) {
+    struct Case {
+        const char* name;
+        std::string winner;
+        const char* rule;
+        std::int64_t payout, eve, fay;  // after the result
+    };
+    const int start = protocol::kStartingCoins;
+    const Case cases[] = {
+        {"fay wins", kFay, protocol::kRuleAgreed, 1000, start - 500, start + 500},
+        {"eve wins by forfeit", kEve, protocol::kRuleForfeit, 1000, start + 500, start - 500},
+        {"disputed", "", protocol::kRuleDisputed, 0, start, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = freshStore();
+        ASSERT_NE(store, nullptr);
+        referee::MatchRecord match = kMatch;
+        match.stake = 500;
+        ASSERT_TRUE(store->addMatch(match));
+        EXPECT_EQ(store->balance(kEve), start - 500);
+        EXPECT_EQ(store->balance(kFay), start - 500);
+        ASSERT_EQ(store->openMatches().size(), 1u);
+        EXPECT_EQ(store->openMatches()[0].stake, 500);
+
+        ASSERT_TRUE(store->recordResult({match.id, c.winner, c.rule, 5}));
+        // Whatever comes again, after a restart too, pays nothing more.
+        store = reopen();
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(store->recordResult({match.id, c.winner, c.rule, 6}));
+        EXPECT_FALSE(store->recordResult({match.id, kEve, protocol::kRuleAgreed, 7}));
+        EXPECT_EQ(store->balance(kEve), c.eve);
+        EXPECT_EQ(store->balance(kFay), c.fay);
+        EXPECT_EQ(store->result(match.id)->payout, c.payout);
+        EXPECT_TRUE(store->openMatches().empty());
+        EXPECT_EQ(store->balance("nobody@cushion.localhost"), start);
+    }
+}
+
+TEST_P(RefereeStoreTest, AStakeNobodyCanCoverOpensNothing) {
+    auto store = freshStore();
+    ASSERT_NE(store, nullptr);
+    referee::MatchRecord first = kMatch;
+    first.stake = 500;
+    ASSERT_TRUE(store->addMatch(first));
+    // eve has 500 left: a second match of 500 is fine, a third is not, and one of 2000 never.
+    referee::MatchRecord second = first;
+    second.id = std::string(32, 'b');
+    ASSERT_TRUE(store->addMatch(second));
+    for (auto [id, stake] : {std::pair{'c', 500}, std::pair{'d', 2000}}) {
+        referee::MatchRecord more = first;
+        more.id = std::string(32, id);
+        more.stake = stake;
+        EXPECT_FALSE(store->addMatch(more)) << stake;
+        EXPECT_FALSE(store->match(more.id)) << "a match nobody paid for was kept";
+    }
+    // gus could cover it, eve not: what was taken from gus goes back with the whole match.
+    referee::MatchRecord withGus = first;
+    withGus.id = std::string(32, 'e');
+    withGus.firstPlayer = withGus.breaker = "gus@cushion.localhost";
+    withGus.secondPlayer = kEve;
+    withGus.stake = 100;
+    EXPECT_FALSE(store->addMatch(withGus));
+    EXPECT_EQ(store->balance("gus@cushion.localhost"), protocol::kStartingCoins);
+    EXPECT_EQ(store->balance(kEve), 0);
+    EXPECT_EQ(store->balance(kFay), 0);
+    EXPECT_EQ(store->openMatches().size(), 2u);
+}
+
+TEST_P(RefereeStoreTest, AStoreOfTheFirstVersionIsMigratedWithItsMatches) {
+    if (std::string(GetParam()) == "sqlite") {
+        fs::remove(location());
+    } else {
+        executeRaw("DROP TABLE IF EXISTS results, matches, balances, players, schema_version");
+    }
+    // The tables as the first referee made them, with one match played and one still open.
+    executeRaw(R"sql(
+        CREATE TABLE players (jid TEXT PRIMARY KEY, matches INTEGER NOT NULL DEFAULT 0,
+            wins INTEGER NOT NULL DEFAULT 0, losses INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE matches (id TEXT PRIMARY KEY,
+            first_player TEXT NOT NULL REFERENCES players (jid),
+            second_player TEXT NOT NULL REFERENCES players (jid), breaker TEXT NOT NULL,
+            level INTEGER NOT NULL, opened_at BIGINT NOT NULL);
+        CREATE TABLE results (match_id TEXT PRIMARY KEY REFERENCES matches (id),
+            winner TEXT NOT NULL, rule TEXT NOT NULL, recorded_at BIGINT NOT NULL);
+        INSERT INTO players (jid, matches, wins) VALUES ('eve@cushion.localhost', 1, 1);
+        INSERT INTO players (jid, matches, losses) VALUES ('fay@cushion.localhost', 1, 1);
+        INSERT INTO matches VALUES ('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa', 'eve@cushion.localhost',
+            'fay@cushion.localhost', 'eve@cushion.localhost', 3, 100);
+        INSERT INTO results VALUES ('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa', 'eve@cushion.localhost',
+            'agreed', 200);
+        INSERT INTO matches VALUES ('bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb', 'fay@cushion.localhost',
+            'eve@cushion.localhost', 'fay@cushion.localhost', 4, 300);
+    )sql");
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "migrated" : "opened again");
+        auto store = reopen();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->result(std::string(32, 'a'))->winner, kEve);
+        EXPECT_EQ(store->result(std::string(32, 'a'))->payout, 0);
+        EXPECT_EQ(store->player(kEve)->wins, 1);
+        auto open = store->openMatches();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].id, std::string(32, 'b'));
+        EXPECT_EQ(open[0].stake, 0) << "a match from before stakes holds none";
+        EXPECT_EQ(store->balance(kEve), protocol::kStartingCoins);
+    }
+    // The open match ends with nothing to pay; new matches play for stakes.
+    auto store = reopen();
+    ASSERT_TRUE(store->recordResult({std::string(32, 'b'), kFay, protocol::kRuleAgreed, 400}));
+    EXPECT_EQ(store->balance(kFay), protocol::kStartingCoins);
+    referee::MatchRecord match = kMatch;
+    match.id = std::string(32, 'c');
+    match.stake = 100;
+    ASSERT_TRUE(store->addMatch(match));
+    EXPECT_EQ(store->balance(kFay), protocol::kStartingCoins - 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RefereeStoreTest, ::testing::Values("sqlite", "postgresql"),
