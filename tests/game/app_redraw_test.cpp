@@ -127,25 +127,32 @@ TEST(Redraw, AWindowThatLostItsPixelsDrawsItWhole) {
     EXPECT_TRUE(drawn.whole);
 }
 
-// Drawing only where the glow changed leaves the window's pixels as drawing every frame whole
-// leaves them.
-TEST(Redraw, FramesDrawnInPartAreTheWholeFrames) {
-    StillTable s;
-    heartBeat().setEnabled(true);
+/// Frames of the table drawn as a window draws them (in part where it can) beside the same
+/// frames drawn whole. `beforeFrame(i)` runs before frame i.
+struct PartAndWhole {
+    int differing = 0;  ///< pixels of the window's last frame unlike the whole one's
+    int inPart = 0;     ///< frames the window drew in part
+};
+template <class BeforeFrame>
+PartAndWhole drawnInPartAndWhole(StillTable& s, int frames, BeforeFrame&& beforeFrame) {
+    PartAndWhole out;
     const int w = s.t.h.rt().screenWidth(), h = s.t.h.rt().screenHeight();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(target, nullptr);
-    int differing = 0, inPart = 0;
+    SDL_Renderer* target = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!target) {
+        ADD_FAILURE() << SDL_GetError();
+        if (surface) SDL_FreeSurface(surface);
+        return out;
+    }
     {
         sdl::WindowRenderer window(target);
         sdl::OffscreenRenderer whole(w, h);
-        for (int frame = 0; frame < 20; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
+            beforeFrame(frame);
             s.t.h.step();
             window.render();
             whole.render();
-            if (window.lastDrawn().any() && !window.lastDrawn().whole) ++inPart;
+            if (window.lastDrawn().any() && !window.lastDrawn().whole) ++out.inPart;
         }
         SDL_RenderFlush(target);
         for (int y = 0; y < h; ++y) {
@@ -155,14 +162,65 @@ TEST(Redraw, FramesDrawnInPartAreTheWholeFrames) {
                 const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
                 const std::uint32_t abgr =
                     (argb & 0xff00ff00u) | (argb >> 16 & 0xffu) | (argb & 0xffu) << 16;
-                if (abgr != whole.pixel(x, y)) ++differing;
+                if (abgr != whole.pixel(x, y)) ++out.differing;
             }
         }
     }
     SDL_DestroyRenderer(target);
     SDL_FreeSurface(surface);
-    EXPECT_GE(inPart, 19);
-    EXPECT_EQ(differing, 0);
+    return out;
+}
+
+// Drawing only where the glow changed, over what lies under it kept from the frame before,
+// leaves the window's pixels as drawing every frame whole leaves them.
+TEST(Redraw, FramesDrawnInPartAreTheWholeFrames) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    const PartAndWhole drawn = drawnInPartAndWhole(s, 20, [](int) {});
+    EXPECT_GE(drawn.inPart, 19);
+    EXPECT_EQ(drawn.differing, 0);
+}
+
+// The bar under the beating heart changes once, then holds: the frames after it are drawn over
+// the new bar, not over what lay under the glow before.
+TEST(Redraw, AChangeUnderTheBeatingGlowShowsInTheFramesAfterIt) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    Image* bar = GameObject::Find("HeartBeating")->transform().parent()->GetComponent<Image>();
+    ASSERT_NE(bar, nullptr);
+    const PartAndWhole drawn = drawnInPartAndWhole(s, 20, [&](int frame) {
+        if (frame == 10) bar->color = {bar->color.r * 0.5f, bar->color.g, bar->color.b, 1};
+    });
+    EXPECT_GE(drawn.inPart, 15);
+    EXPECT_EQ(drawn.differing, 0);
+}
+
+// Once only its alpha moves, the glow is painted once and faded into its picture at each beat
+// instead of painted again: every beat shows as the glow painted afresh at that alpha would.
+TEST(Redraw, ABeatingGlowFadedFromItsKeptPictureIsTheGlowPaintedAtThatBeat) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    const int w = s.t.h.rt().screenWidth(), h = s.t.h.rt().screenHeight();
+    GameObject* halo = GameObject::Find("Halo");
+    ASSERT_NE(halo, nullptr);
+    const Rect box = halo->GetComponent<RectTransform>()->screenRect();
+    sdl::OffscreenRenderer kept(w, h);
+    int worst = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        s.t.h.step();
+        kept.render();
+        if (frame < 3) continue;  // the glow is faded from its kept picture from here on
+        sdl::OffscreenRenderer afresh(w, h);
+        afresh.render();
+        for (int y = int(float(h) - box.y - box.h); y < int(float(h) - box.y); ++y)
+            for (int x = int(box.x); x < int(box.x + box.w); ++x)
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int a = int(kept.pixel(x, y) >> shift & 0xffu);
+                    const int b = int(afresh.pixel(x, y) >> shift & 0xffu);
+                    worst = std::max(worst, std::abs(a - b));
+                }
+    }
+    EXPECT_LE(worst, 2) << "the largest difference of a colour channel in the glow's box";
 }
 
 // The loading panel lies under the menu, its bar running, wholly hidden by the menu's hall.

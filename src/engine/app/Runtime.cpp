@@ -56,6 +56,7 @@ Runtime::~Runtime() {
     fixedTicks_.order.reset();
     components_.clear();
     objects_.clear();
+    sceneChanged();
     renderer_.reset();
     audio_.reset();
     physics_.reset();
@@ -86,6 +87,7 @@ void Runtime::setScreenSize(int w, int h) {
 GameObject& Runtime::createObject(std::string name, GameObject* parent) {
     std::shared_ptr<GameObject> o(new GameObject(std::move(name)));
     objects_.push_back(o);
+    sceneChanged();
     if (parent) o->transform().setParent(parent, false);
     return *o;
 }
@@ -159,6 +161,7 @@ void Runtime::destroyComponent(Component* c) {
     if (!c || c->isDestroyed()) return;
     c->sendDisable();
     c->destroyed_ = true;
+    sceneChanged();
     if (c->awoken_) c->OnDestroy();
     cancelInvoke(*c, nullptr);
     stopAllCoroutines(*c);
@@ -184,6 +187,7 @@ void Runtime::destroyObject(GameObject* object) {
             }
     }
     object->destroyed_ = true;
+    sceneChanged();
     anyDestroyed_ = true;
 }
 
@@ -204,6 +208,7 @@ void Runtime::removeDestroyed() {
     std::erase_if(objects_, [](const auto& o) { return o->isDestroyed(); });
     std::erase_if(toStart_, [](const auto& c) { return c.expired(); });
     ordersChanged();
+    sceneChanged();
 }
 
 // Scenes -------------------------------------------------------------------

@@ -56,25 +56,35 @@ void addRenderer(Digest& d, Renderer& r) {
     d.add(r.sortingLayerName);
     d.add(r.sortingOrder);
     d.add(t.poseStamp());
-    if (auto* sprite = dynamic_cast<SpriteRenderer*>(&r)) {
-        d.add(sprite->sprite);
-        d.add(sprite->color);
-        d.add(sprite->size);
-        d.add(sprite->flipX);
-    } else if (auto* mesh = dynamic_cast<MeshRenderer*>(&r)) {
-        d.add(mesh->shape);
-        d.add(mesh->material);
-        d.add(mesh->radius);
-        d.add(mesh->size);
-        d.add(mesh->overlay);
-    } else if (auto* line = dynamic_cast<LineRenderer*>(&r)) {
-        d.add(line->positions.size());
-        for (const Vec3& p : line->positions) d.add(p);
-        d.add(line->width);
-        d.add(line->color);
-        d.add(line->material);
-        d.add(line->useWorldSpace);
-        d.add(line->loop);
+    switch (r.kind) {
+        case Renderer::Kind::Sprite: {
+            auto& sprite = static_cast<SpriteRenderer&>(r);
+            d.add(sprite.sprite);
+            d.add(sprite.color);
+            d.add(sprite.size);
+            d.add(sprite.flipX);
+            break;
+        }
+        case Renderer::Kind::Mesh: {
+            auto& mesh = static_cast<MeshRenderer&>(r);
+            d.add(mesh.shape);
+            d.add(mesh.material);
+            d.add(mesh.radius);
+            d.add(mesh.size);
+            d.add(mesh.overlay);
+            break;
+        }
+        case Renderer::Kind::Line: {
+            auto& line = static_cast<LineRenderer&>(r);
+            d.add(line.positions.size());
+            for (const Vec3& p : line.positions) d.add(p);
+            d.add(line.width);
+            d.add(line.color);
+            d.add(line.material);
+            d.add(line.useWorldSpace);
+            d.add(line.loop);
+            break;
+        }
     }
 }
 
@@ -89,11 +99,7 @@ std::uint64_t sceneDigest(Runtime& rt) {
         d.add(camera->pixelsPerUnit());
         d.add(camera->backgroundColor);
     }
-    for (const auto& object : rt.objects()) {
-        if (object->isDestroyed() || !object->activeInHierarchy()) continue;
-        for (Renderer* r : object->GetComponents<Renderer>())
-            if (r->enabled()) addRenderer(d, *r);
-    }
+    for (Renderer* r : Renderer::enabledInScene()) addRenderer(d, *r);
     // The pointer counts whether or not anything under it answers: a hover the digests do
     // not know of still shows.
     const Runtime::InputState& input = rt.input();
@@ -123,40 +129,41 @@ RedrawWatch::Area unite(const RedrawWatch::Area& a, const RedrawWatch::Area& b) 
 
 RedrawWatch::Change RedrawWatch::change(Runtime& rt) {
     const std::uint64_t scene = sceneDigest(rt);
+    placed_ = placedShownGraphics();
     std::vector<Shown> graphics;
-    for (Graphic* g : shownGraphics()) {
+    graphics.reserve(placed_.size());
+    for (const PlacedGraphic& p : placed_) {
         Digest d;
-        d.add(g->color);
-        Rect rect;
-        if (auto* layout = g->gameObject().GetComponent<RectTransform>()) {
-            rect = layout->screenRect();
-            const Canvas* canvas = layout->canvas();
-            d.add(canvas ? canvas->scaleFactor() : 1.f);
-        }
-        d.add(rect);
-        if (auto* button = g->gameObject().GetComponent<Button>()) d.add(button->pressed());
-        auto* image = dynamic_cast<Image*>(g);
-        if (image) {
+        d.add(p.graphic->color);
+        d.add(p.placed);
+        d.add(p.scale);
+        d.add(p.rect);
+        d.add(p.pressed);
+        if (const Image* image = p.image) {
             d.add(image->sprite);
             d.add(image->type);
             d.add(image->fillAmount);
             d.add(image->cornerRadius);
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
+        } else if (const Text* text = p.text) {
             // A text's picture may reach past its rectangle: any change redraws everything.
             d.add(text->text);
             d.add(text->fontSize);
             d.add(text->alignment);
             d.add(text->bold);
         }
-        graphics.push_back({g, d.value(), pixelsOf(rect, rt.screenHeight()), image != nullptr});
+        graphics.push_back(
+            {p.graphic, d.value(), pixelsOf(p.rect, rt.screenHeight()), p.image != nullptr});
     }
 
     Change out;
+    bool changed = false;
     out.whole = !scene_ || *scene_ != scene || graphics.size() != graphics_.size();
     for (size_t i = 0; i < graphics.size() && !out.whole; ++i) {
         const Shown &now = graphics[i], &was = graphics_[i];
         if (now.graphic != was.graphic) out.whole = true;
         if (now.digest == was.digest) continue;
+        if (!changed) out.firstChanged = i;
+        changed = true;
         if (!now.boxed || !was.boxed) out.whole = true;
         out.area = unite(out.area, unite(now.area, was.area));
     }

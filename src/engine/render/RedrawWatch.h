@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "engine/ui/shownGraphics.h"
 
 namespace engine {
 
@@ -24,10 +27,13 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
         bool empty() const { return w <= 0 || h <= 0; }
     };
-    /// What to draw again: nothing, `area` alone, or the whole screen.
+    /// What to draw again: nothing, `area` alone, or the whole screen. Drawn in part, the
+    /// interface graphics before `firstChanged` (in `placed` order) and the scene are as they
+    /// were in the last frame.
     struct Change {
         bool whole = false;
         Area area;
+        std::size_t firstChanged = 0;
         bool any() const { return whole || !area.empty(); }
     };
 
@@ -38,6 +44,8 @@ public:
     Change change(Runtime& rt);
     /// The next `change` is the whole screen: the window's pixels were lost or resized.
     void invalidate() { scene_.reset(); }
+    /// The interface graphics the last `change` found shown, placed as they are to be drawn.
+    const std::vector<PlacedGraphic>& placed() const { return placed_; }
 
 private:
     struct Shown {
@@ -48,6 +56,7 @@ private:
     };
     std::optional<std::uint64_t> scene_;
     std::vector<Shown> graphics_;
+    std::vector<PlacedGraphic> placed_;
 };
 
 }  // namespace engine

@@ -24,11 +24,45 @@ int SortingLayers::index(const std::string& name) {
     return it == names.end() ? 0 : int(it - names.begin());
 }
 
-Camera* Camera::main() {
-    for (const auto& o : Runtime::current().objects()) {
-        if (o->isDestroyed() || o->tag != "MainCamera" || !o->activeInHierarchy()) continue;
-        if (auto* cam = o->GetComponent<Camera>(); cam && cam->enabled()) return cam;
+const std::vector<Renderer*>& Renderer::enabledInScene() {
+    static struct {
+        const Runtime* runtime = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<Renderer*> list;
+    } known;
+    const Runtime& rt = Runtime::current();
+    if (known.runtime == &rt && known.revision == sceneRevision()) return known.list;
+    known.list.clear();
+    for (const auto& object : rt.objects()) {
+        if (object->isDestroyed() || !object->activeInHierarchy()) continue;
+        for (const auto& c : object->components())
+            if (auto* r = dynamic_cast<Renderer*>(c.get()); r && !r->isDestroyed() && r->enabled())
+                known.list.push_back(r);
     }
+    known.runtime = &rt;
+    known.revision = sceneRevision();
+    return known.list;
+}
+
+Camera* Camera::main() {
+    // A miss is not kept: a camera's tag is set after the camera is made.
+    static struct {
+        const Runtime* runtime = nullptr;
+        std::uint64_t revision = 0;
+        Camera* camera = nullptr;
+    } known;
+    const Runtime& rt = Runtime::current();
+    if (known.runtime == &rt && known.revision == sceneRevision() &&
+        known.camera->gameObject().tag == "MainCamera")
+        return known.camera;
+    for (const auto& o : rt.objects()) {
+        if (o->isDestroyed() || o->tag != "MainCamera" || !o->activeInHierarchy()) continue;
+        if (auto* cam = o->GetComponent<Camera>(); cam && cam->enabled()) {
+            known = {&rt, sceneRevision(), cam};
+            return cam;
+        }
+    }
+    known.runtime = nullptr;
     return nullptr;
 }
 

@@ -32,14 +32,26 @@ struct SortingLayers {
 
 class Renderer : public Component {
 public:
+    /// Which of the renderers below this is, so the draw walks need no cast.
+    enum class Kind : unsigned char { Sprite, Mesh, Line };
+    const Kind kind;
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
+
+    /// Every enabled renderer of an active object, the objects in creation order and each
+    /// one's renderers in its component order. Found again when the scene's make-up changes
+    /// (`sceneRevision`), so a still scene walks nothing.
+    static const std::vector<Renderer*>& enabledInScene();
+
+protected:
+    explicit Renderer(Kind k) : kind(k) {}
 };
 
 /// A flat picture centred on its object, `size` scene units before the object's scale,
 /// tinted by `color`; without a picture it fills its rectangle with `color`.
 class SpriteRenderer : public Renderer {
 public:
+    SpriteRenderer() : Renderer(Kind::Sprite) {}
     std::shared_ptr<Texture> sprite;
     Color color;
     Vec2 size{1, 1};
@@ -56,6 +68,7 @@ public:
 /// face around -z.
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() : Renderer(Kind::Mesh) {}
     enum class Shape { Sphere, Quad } shape = Shape::Sphere;
     std::shared_ptr<Material> material = std::make_shared<Material>();
     float radius = 0.5f;  ///< sphere radius before the object's scale
@@ -68,6 +81,7 @@ public:
 /// A polyline with a width, in world space or in its object's local space.
 class LineRenderer : public Renderer {
 public:
+    LineRenderer() : Renderer(Kind::Line) {}
     std::vector<Vec3> positions;
     float width = 0.05f;
     Color color;
@@ -87,7 +101,8 @@ public:
     float orthographicSize = 5.f;  ///< half the view height in scene units
     Color backgroundColor{0.1f, 0.1f, 0.1f, 1};
 
-    /// The camera tagged "MainCamera" (the first one found), or nullptr.
+    /// The camera tagged "MainCamera" (the first one found), or nullptr. The one found is
+    /// kept while the scene's make-up stays the same and it keeps its tag.
     static Camera* main();
     /// Screen pixels (origin bottom-left) to the scene; `screen.z` is the depth in front of
     /// the camera, as in the usual game-engine convention.

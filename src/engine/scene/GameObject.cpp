@@ -58,7 +58,10 @@ namespace {
 std::uint64_t hierarchyChanges = 1;
 }  // namespace
 
-void GameObject::hierarchyChanged() { ++hierarchyChanges; }
+void GameObject::hierarchyChanged() {
+    ++hierarchyChanges;
+    sceneChanged();
+}
 
 bool GameObject::activeInHierarchy() const {
     if (activeKnownAt_ != hierarchyChanges) {
@@ -97,6 +100,7 @@ void GameObject::propagateActivation() {
 void GameObject::attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
     lookups_.clear();
+    sceneChanged();
     components_.push_back(component);
     Runtime::current().attachComponent(*this, std::move(component));
 }
@@ -146,6 +150,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    sceneChanged();
     if (on)
         sendEnable();
     else

@@ -26,4 +26,12 @@ private:
     std::uint64_t serial_;
 };
 
+/// Grows on every change of the scene's make-up: an object or component made or destroyed
+/// (or removed at the end of a frame), an object shown, hidden, re-parented or moved among its
+/// siblings, a component enabled or disabled. A walk over the scene (what is drawn, the
+/// interface's order) may keep its answer while this stays the same; what it reads of the
+/// members found (poses, looks, sorting orders) it must still read every time.
+std::uint64_t sceneRevision();
+void sceneChanged();
+
 }  // namespace engine

@@ -121,6 +121,7 @@ void Transform::setAsLastSibling() {
     auto& siblings = p->transform().children_;
     std::erase_if(siblings, [this](const Ref<GameObject>& r) { return r.get() == &owner_; });
     siblings.push_back(Ref<GameObject>(&owner_));
+    sceneChanged();
 }
 
 }  // namespace engine

@@ -95,15 +95,42 @@ Ref<Button>& pressedButton() {
 }  // namespace
 
 std::vector<Graphic*> UiInput::drawOrder() {
-    std::vector<Canvas*> canvases;
-    for (const auto& o : Runtime::current().objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) canvases.push_back(c);
+    // The canvases, in creation order, and the graphics of each are found again only when the
+    // scene's make-up changes; their sorting orders are read every time.
+    struct Tree {
+        Canvas* canvas;
+        std::vector<Graphic*> graphics;
+    };
+    static struct {
+        const Runtime* runtime = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<Tree> trees;
+        size_t graphics = 0;
+    } known;
+    const Runtime& rt = Runtime::current();
+    if (known.runtime != &rt || known.revision != sceneRevision()) {
+        known.trees.clear();
+        known.graphics = 0;
+        for (const auto& o : rt.objects()) {
+            if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+            if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
+                known.trees.push_back({c, {}});
+                collect(c->gameObject(), known.trees.back().graphics);
+                known.graphics += known.trees.back().graphics.size();
+            }
+        }
+        known.runtime = &rt;
+        known.revision = sceneRevision();
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<const Tree*> trees;
+    trees.reserve(known.trees.size());
+    for (const Tree& t : known.trees) trees.push_back(&t);
+    std::stable_sort(trees.begin(), trees.end(), [](const Tree* a, const Tree* b) {
+        return a->canvas->sortingOrder < b->canvas->sortingOrder;
+    });
     std::vector<Graphic*> out;
-    for (Canvas* c : canvases) collect(c->gameObject(), out);
+    out.reserve(known.graphics);
+    for (const Tree* t : trees) out.insert(out.end(), t->graphics.begin(), t->graphics.end());
     return out;
 }
 

@@ -65,4 +65,22 @@ std::vector<Graphic*> shownGraphics() {
     return order;
 }
 
+std::vector<PlacedGraphic> placedShownGraphics() {
+    const std::vector<Graphic*> shown = shownGraphics();
+    std::vector<PlacedGraphic> out;
+    out.reserve(shown.size());
+    for (Graphic* g : shown) {
+        PlacedGraphic p{g, dynamic_cast<Image*>(g), nullptr, false, {}, 1.f, false};
+        if (!p.image) p.text = dynamic_cast<Text*>(g);
+        if (auto* layout = g->gameObject().GetComponent<RectTransform>()) {
+            p.placed = true;
+            p.rect = layout->screenRect();
+            if (const Canvas* canvas = layout->canvas()) p.scale = canvas->scaleFactor();
+        }
+        if (auto* button = g->gameObject().GetComponent<Button>()) p.pressed = button->pressed();
+        out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace engine

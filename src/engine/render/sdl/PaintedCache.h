@@ -51,8 +51,10 @@ public:
     /// As `draw`, the picture shown at `alpha` (0 to 1) of its opacity;
     /// `paint(Painted&, float alpha)` paints it at the alpha given. A steady alpha is painted
     /// in, where it costs nothing a frame; once only the alpha of a drawable moves (a fade, a
-    /// beating glow) its picture is painted opaque once and faded as it is copied instead of
-    /// being painted again every frame.
+    /// beating glow) its picture is painted opaque once and faded instead of being painted
+    /// again every frame: a small one by scaling its kept pixels' alpha into the texture
+    /// (SDL's software renderer blends a faded copy several times slower than a plain one),
+    /// a large one as it is copied.
     template <class Paint>
     void drawFaded(Object& owner, const Look& look, float alpha, SDL_Point at, Paint&& paint) {
         Shown& s = shown_[&owner];
@@ -88,12 +90,24 @@ public:
                                    [](std::uint32_t p) { return (p >> 24) == 0xffu; });
             s.look = look;
             s.alpha = paintedAlpha;
+            s.kept.clear();
+            if (s.fadesOnCopy && scratch_.pixels.size() <= kFadedKept) s.kept = scratch_.pixels;
+            s.uploadedFade = 255;
             // The texture keeps the picture; a large buffer is not held for the next one.
             if (scratch_.pixels.size() > kScratchKept) scratch_ = Painted{};
         }
         const auto fade =
             Uint8(s.fadesOnCopy ? std::lround(std::clamp(alpha, 0.f, 1.f) * 255.f) : 255);
-        SDL_SetTextureAlphaMod(s.texture, fade);
+        if (!s.kept.empty() && fade != s.uploadedFade) {
+            faded_.resize(s.kept.size());
+            for (size_t i = 0; i < s.kept.size(); ++i) {
+                const std::uint32_t p = s.kept[i], a = ((p >> 24) * fade + 127) / 255;
+                faded_[i] = (p & 0xffffffu) | (a << 24);
+            }
+            SDL_UpdateTexture(s.texture, nullptr, faded_.data(), s.width * 4);
+            s.uploadedFade = fade;
+        }
+        SDL_SetTextureAlphaMod(s.texture, s.kept.empty() ? fade : 255);
         // Copying without blending is several times quicker where nothing shows through.
         SDL_SetTextureBlendMode(s.texture,
                                 s.opaque && fade == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -119,6 +133,7 @@ private:
     static constexpr long kIdleFrames = 120;
     static constexpr long kSweepEvery = 60;
     static constexpr size_t kScratchKept = 256 * 1024;  ///< pixels
+    static constexpr size_t kFadedKept = 64 * 1024;     ///< pixels
     struct Shown {
         std::weak_ptr<Object> owner;
         SDL_Texture* texture = nullptr;
@@ -128,11 +143,15 @@ private:
         bool fadesOnCopy = false;
         bool opaque = false;
         long lastUsed = 0;
+        /// A small fading picture at full opacity, faded into the texture at `uploadedFade`.
+        std::vector<std::uint32_t> kept;
+        Uint8 uploadedFade = 255;
     };
 
     SDL_Renderer* target_;
     std::unordered_map<const Object*, Shown> shown_;
     Painted scratch_;
+    std::vector<std::uint32_t> faded_;
     long frame_ = 0;
 };
 

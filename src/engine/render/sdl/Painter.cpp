@@ -62,6 +62,29 @@ bool outsideClip(SDL_Renderer* target, const SDL_Rect& bounds) {
     return !SDL_HasIntersection(&clip, &bounds);
 }
 
+/// The whole pixels `dst` touches once turned by `degrees` about its centre.
+SDL_Rect turnedBounds(const SDL_FRect& dst, float degrees) {
+    const float c = std::fabs(std::cos(degrees * kPi / 180.f));
+    const float s = std::fabs(std::sin(degrees * kPi / 180.f));
+    const float halfW = 0.5f * (dst.w * c + dst.h * s), halfH = 0.5f * (dst.w * s + dst.h * c);
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const int x0 = int(std::floor(cx - halfW)) - 1, y0 = int(std::floor(cy - halfH)) - 1;
+    const int x1 = int(std::ceil(cx + halfW)) + 1, y1 = int(std::ceil(cy + halfH)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+/// The whole pixels the triangles touch.
+SDL_Rect boundsOf(const Triangles& triangles) {
+    float x0 = triangles.vertices[0].position.x, x1 = x0;
+    float y0 = triangles.vertices[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : triangles.vertices) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
+    return {left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* target)
@@ -72,7 +95,26 @@ Painter::Painter(SDL_Renderer* target)
       flats_(target),
       lines_(target) {}
 
-void Painter::draw() {
+void Painter::draw(const std::vector<PlacedGraphic>* placed) {
+    const std::vector<PlacedGraphic> found =
+        placed ? std::vector<PlacedGraphic>{} : placedShownGraphics();
+    const std::vector<PlacedGraphic>& graphics = placed ? *placed : found;
+    drawUnder(graphics, graphics.size());
+    // The caches count whole frames only: what a partial redraw skipped is still on screen
+    // and must not be forgotten as unused.
+    if (SDL_RenderIsClipEnabled(target_)) return;
+    textures_.endFrame();
+    texts_.endFrame();
+    balls_.endFrame();
+    flats_.endFrame();
+    lines_.endFrame();
+}
+
+void Painter::drawFrom(const std::vector<PlacedGraphic>& placed, std::size_t layer) {
+    drawInterface(float(Runtime::current().screenHeight()), placed, layer, placed.size());
+}
+
+void Painter::drawUnder(const std::vector<PlacedGraphic>& placed, std::size_t layer) {
     Runtime& rt = Runtime::current();
     Camera* camera = Camera::main();
     if (SDL_GetRendererOutputSize(target_, &output_.x, &output_.y) != 0)
@@ -91,19 +133,15 @@ void Painter::draw() {
         drawScene(view);
     }
     drawLetterbox(float(rt.screenHeight()));
-    drawInterface(float(rt.screenHeight()));
-    // The caches count whole frames only: what a partial redraw skipped is still on screen
-    // and must not be forgotten as unused.
-    if (SDL_RenderIsClipEnabled(target_)) return;
-    textures_.endFrame();
-    texts_.endFrame();
-    balls_.endFrame();
-    flats_.endFrame();
-    lines_.endFrame();
+    drawInterface(float(rt.screenHeight()), placed, 0, std::min(layer, placed.size()));
 }
 
 void Painter::flush(SDL_Texture* texture) {
     if (triangles_.empty()) return;
+    if (outsideClip(target_, boundsOf(triangles_))) {
+        triangles_.clear();
+        return;
+    }
     // Triangles carry their tint and soft edges in their vertices.
     if (texture) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -118,27 +156,29 @@ void Painter::flush(SDL_Texture* texture) {
 // Scene ------------------------------------------------------------------------------------
 
 void Painter::drawScene(const View& view) {
+    const std::vector<Renderer*>& drawn = Renderer::enabledInScene();
     std::vector<DrawItem> items;
-    for (const auto& object : Runtime::current().objects()) {
-        if (object->isDestroyed() || !object->activeInHierarchy()) continue;
-        for (Renderer* r : object->GetComponents<Renderer>()) {
-            if (!r->enabled()) continue;
-            items.push_back({r, SortingLayers::index(r->sortingLayerName), r->sortingOrder,
-                             object->transform().position().z});
-        }
-    }
+    items.reserve(drawn.size());
+    for (Renderer* r : drawn)
+        items.push_back({r, SortingLayers::index(r->sortingLayerName), r->sortingOrder,
+                         r->transform().position().z});
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.z > b.z;
     });
     for (const DrawItem& item : items) {
-        if (auto* sprite = dynamic_cast<SpriteRenderer*>(item.renderer))
-            drawSprite(*sprite, view);
-        else if (auto* mesh = dynamic_cast<MeshRenderer*>(item.renderer))
-            drawMesh(*mesh, view);
-        else if (auto* line = dynamic_cast<LineRenderer*>(item.renderer))
-            drawLine(*line, view);
+        switch (item.renderer->kind) {
+            case Renderer::Kind::Sprite:
+                drawSprite(static_cast<SpriteRenderer&>(*item.renderer), view);
+                break;
+            case Renderer::Kind::Mesh:
+                drawMesh(static_cast<MeshRenderer&>(*item.renderer), view);
+                break;
+            case Renderer::Kind::Line:
+                drawLine(static_cast<LineRenderer&>(*item.renderer), view);
+                break;
+        }
     }
 }
 
@@ -174,6 +214,7 @@ void Painter::drawPicture(Renderer& owner, Vec2 size, const std::shared_ptr<Text
             const float padY = height / float(up->height) * up->pad;
             const SDL_FRect dst{c.x - width * 0.5f - padX, c.y - height * 0.5f - padY,
                                 width + 2 * padX, height + 2 * padY};
+            if (outsideClip(target_, turnedBounds(dst, degrees))) return;
             const auto flip = SDL_RendererFlip((mirrorX ? SDL_FLIP_HORIZONTAL : 0) |
                                                (mirrorY ? SDL_FLIP_VERTICAL : 0));
             prepare(*up, tint);
@@ -304,22 +345,21 @@ void Painter::drawLetterbox(float screenHeight) {
     SDL_RenderFillRectF(target_, &below);
 }
 
-void Painter::drawInterface(float screenHeight) {
-    for (Graphic* g : shownGraphics()) {
-        auto* layout = g->gameObject().GetComponent<RectTransform>();
-        if (!layout) continue;
-        const Rect r = layout->screenRect();
+void Painter::drawInterface(float screenHeight, const std::vector<PlacedGraphic>& graphics,
+                            std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const PlacedGraphic& p = graphics[i];
+        if (!p.placed) continue;
+        const Rect& r = p.rect;
         const SDL_FRect rect{r.x, screenHeight - r.y - r.h, r.w, r.h};
-        const Canvas* canvas = layout->canvas();
-        const float scale = canvas ? canvas->scaleFactor() : 1.f;
-        if (auto* image = dynamic_cast<Image*>(g)) {
+        if (Image* image = p.image) {
             Color color = image->color;
-            if (auto* button = g->gameObject().GetComponent<Button>(); button && button->pressed())
+            if (p.pressed)
                 color = {color.r * kPressedShade, color.g * kPressedShade, color.b * kPressedShade,
                          color.a};
-            drawImage(*image, rect, scale, color);
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            drawText(*text, rect, scale);
+            drawImage(*image, rect, p.scale, color);
+        } else if (const Text* text = p.text) {
+            drawText(*text, rect, p.scale);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/shownGraphics.h"
 
 namespace engine::sdl {
 
@@ -20,8 +21,14 @@ namespace engine::sdl {
 class Painter {
 public:
     explicit Painter(SDL_Renderer* target);
-    /// Draws one frame of the current runtime; the caller presents it.
-    void draw();
+    /// Draws one frame of the current runtime; the caller presents it. `placed` is the
+    /// interface as `placedShownGraphics` found it this frame, when the caller has it.
+    void draw(const std::vector<PlacedGraphic>* placed = nullptr);
+    /// The two parts of a frame `draw` draws, for a window that keeps what lies under a
+    /// changing graphic: the background, the scene and `placed` before `layer`, then `placed`
+    /// from `layer` up. Both keep to the clip rectangle.
+    void drawUnder(const std::vector<PlacedGraphic>& placed, std::size_t layer);
+    void drawFrom(const std::vector<PlacedGraphic>& placed, std::size_t layer);
 
 private:
     /// World to target pixels through the main camera (origin top-left, y down).
@@ -48,7 +55,8 @@ private:
                   const Color& tint, float cornerRadius, float fill, bool mirrorX, bool mirrorY);
     /// Black bars outside the landscape band of a screen too narrow for the game's layouts.
     void drawLetterbox(float screenHeight);
-    void drawInterface(float screenHeight);
+    void drawInterface(float screenHeight, const std::vector<PlacedGraphic>& graphics,
+                       std::size_t from, std::size_t to);
     void drawImage(Image& image, const SDL_FRect& rect, float scale, Color color);
     void drawText(const Text& text, const SDL_FRect& rect, float scale);
     /// Draws and empties `triangles_` with `texture` (nullptr: flat colours).

@@ -4,6 +4,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/render/RedrawWatch.h"
+#include "engine/render/sdl/Backdrop.h"
 #include "engine/render/sdl/Painter.h"
 
 namespace engine::sdl {
@@ -12,7 +13,8 @@ namespace engine::sdl {
 /// different from what the window shows: a still picture is left as it is, and on a renderer
 /// that keeps its pixels from one frame to the next (SDL's software renderer, drawing into the
 /// window's own surface) a change that lies in one interface image's rectangle is drawn
-/// there alone. The target is not owned and must outlive this.
+/// there alone, over what lies under it kept from the last such frame (`Backdrop`). The
+/// target is not owned and must outlive this.
 class WindowRenderer : public RenderBackend {
 public:
     explicit WindowRenderer(SDL_Renderer* target);
@@ -26,6 +28,7 @@ public:
 private:
     SDL_Renderer* target_;
     Painter painter_;
+    Backdrop backdrop_;
     RedrawWatch watch_;
     RedrawWatch::Change lastDrawn_;
     bool keepsPixels_ = false;
