@@ -1,6 +1,5 @@
 #include "scenes/GameHud.h"
 
-#include <map>
 #include <string>
 
 #include "autoplay/ComputerOpponent.h"
@@ -17,6 +16,7 @@
 #include "scenes/art/balls.h"
 #include "scenes/art/hud.h"
 #include "scenes/art/icons.h"
+#include "scenes/art/once.h"
 #include "scenes/hintPictures.h"
 #include "scenes/hudWidgets.h"
 #include "screen/GameControllerScript.h"
@@ -25,20 +25,13 @@
 #include "screen/tutorialAn.h"
 
 using namespace engine;
+using art::once;
 using hud::button;
 using hud::label;
 using hud::panel;
 using hud::picture;
 
 namespace {
-
-/// Interface pictures are drawn once for the run; loading the level again reuses them.
-std::shared_ptr<Texture> once(std::shared_ptr<Texture> (*draw)()) {
-    static std::map<std::shared_ptr<Texture> (*)(), std::shared_ptr<Texture>> drawn;
-    auto& picture = drawn[draw];
-    if (!picture) picture = draw();
-    return picture;
-}
 
 /// The store page of the app that the cross-promotion panel advertises.
 constexpr const char* kCustomAdUrl =

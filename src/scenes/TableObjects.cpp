@@ -188,7 +188,9 @@ void cueMask(GameObject& root, const std::string& name, const Texture& room, int
     sprite.sortingOrder = -10;
 }
 
-/// The table's picture, painted once for every table that looks the same.
+/// The table's picture, one for every table that looks the same. It is painted when first
+/// drawn, at the size it is shown (the grain laid out as at full size), and again if the
+/// screen grows: painting at full size and shrinking to the screen took twice the time.
 std::shared_ptr<Texture> paintedTable(const art::TableLook& look) {
     static std::map<std::string, std::shared_ptr<Texture>> painted;
     std::ostringstream key;
@@ -196,7 +198,21 @@ std::shared_ptr<Texture> paintedTable(const art::TableLook& look) {
                     look.wood.g, look.wood.b})
         key << v << ' ';
     auto& picture = painted[key.str()];
-    if (!picture) picture = art::tablePicture(look);
+    if (picture) return picture;
+    const Vec2 wood = art::tableGeometry(look).outerHalf;
+    const int width = int(std::ceil(2 * wood.x * look.pixelsPerUnit));
+    const int height = int(std::ceil(2 * wood.y * look.pixelsPerUnit));
+    picture = Texture::atShownSize(
+        "table", width, height, [look](Texture& table, float shownWidth, float shownHeight) {
+            art::TableLook shown = look;
+            shown.grainPixelsPerUnit = look.pixelsPerUnit;
+            auto fresh = art::tablePicture(shown, int(std::lround(shownWidth)),
+                                           int(std::lround(shownHeight)));
+            table.width = fresh->width;
+            table.height = fresh->height;
+            table.pixelsPerUnit = fresh->pixelsPerUnit;
+            table.pixels = std::move(fresh->pixels);
+        });
     return picture;
 }
 

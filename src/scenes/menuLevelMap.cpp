@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "scenes/art/icons.h"
+#include "scenes/art/once.h"
 #include "scenes/menuParts.h"
 #include "scenes/menuPictures.h"
 #include "scenes/menuWidgets.h"
@@ -75,14 +76,16 @@ GameObject& levelEntry(GameObject& panel, InitMenuScript& menu, int index, Vec2 
         onMenu(menu, [](InitMenuScript& m) { m.OnLockedLevel(); }));
     ui::box(locked.gameObject(), "Rim", kCentre, {0, 0}, {kButton - 12, kButton - 12},
             Color::rgb255(48, 52, 56), (kButton - 12) * 0.5f);
-    ui::picture(locked.gameObject(), "Padlock", art::lockIcon(), kCentre, {0, 2}, {54, 54});
+    ui::picture(locked.gameObject(), "Padlock", art::once(art::lockIcon), kCentre, {0, 2},
+                {54, 54});
 
     GameObject& open = ui::element(entry, "Open", kCentre, {0, 0}, {kButton, kButton}).gameObject();
     ui::label(open, "Number", std::to_string(level), kCentre, {0, 2}, {kButton, kButton}, 42,
               ui::colors::text, true);
     Image& lives = ui::box(open, "Lives", kCentre, {0, -kButton * 0.5f - 16}, {74, 28},
                            Color(0, 0, 0, 0.55f), 14.f);
-    ui::picture(lives.gameObject(), "Heart", art::heartIcon(), {0.f, 0.5f}, {16, 0}, {24, 24});
+    ui::picture(lives.gameObject(), "Heart", art::once(art::heartIcon), {0.f, 0.5f}, {16, 0},
+                {24, 24});
     const int livesForLevel = level < static_cast<int>(InitMenuScript::levelLives.size())
                                   ? InitMenuScript::levelLives[level]
                                   : 0;

@@ -4,6 +4,7 @@
 #include "engine/ui/AspectCover.h"
 #include "localization/Localize.h"
 #include "scenes/art/balls.h"
+#include "scenes/art/once.h"
 #include "scenes/menuPictures.h"
 
 using namespace engine;
@@ -109,7 +110,7 @@ GameObject& ball(GameObject& parent, const std::string& name, int number, Vec2 a
         label(body.gameObject(), "Number", std::to_string(number), {0.5f, 0.5f}, {0, 0},
               {disc, disc}, int(disc * 0.62f), Color::rgb255(20, 20, 24), true);
     }
-    picture(body.gameObject(), "Shine", art::ballHighlight(), {0.5f, 0.5f}, {0, 0},
+    picture(body.gameObject(), "Shine", art::once(art::ballHighlight), {0.5f, 0.5f}, {0, 0},
             {diameter, diameter});
     return body.gameObject();
 }

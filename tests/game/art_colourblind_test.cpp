@@ -105,8 +105,11 @@ art_pixels::Rgba8 texel(const Texture& t, float longitude, float latitude) {
     return art_pixels::read(t, x, y);
 }
 
+/// A ball's picture, painted whole (a match paints it when first drawn, at the size shown).
 const Texture& pictureOf(const GameObject& ball) {
-    return *ball.GetComponent<MeshRenderer>()->material->mainTexture;
+    Texture& picture = *ball.GetComponent<MeshRenderer>()->material->mainTexture;
+    picture.ensurePainted();
+    return picture;
 }
 
 class ArtColourBlindRack : public ArtColourBlind,

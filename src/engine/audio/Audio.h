@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@ struct AudioClip {
     int sampleRate = 44100;
     std::vector<short> samples;
     float length() const { return samples.empty() ? 0.f : float(samples.size()) / sampleRate; }
+
+    /// A clip whose samples `make` computes on a worker thread, started at once, so that
+    /// making sounds does not hold up the first frame. The clip has no samples until
+    /// `ensureMade`. A copy of the process (fork) is made only once every such clip is made.
+    static std::shared_ptr<AudioClip> later(std::string name, int sampleRate,
+                                            std::function<std::vector<short>()> make);
+    /// Takes the samples of a `later` clip, waiting for them if they are still being made
+    /// (a sound is made long before a player can trigger it); a source calls this on the
+    /// main thread before it plays the clip.
+    void ensureMade();
+
+    std::shared_ptr<struct SamplesBeingMade> pending;  ///< set until `ensureMade`
 };
 
 /// Where sound goes: a mixer device, or nowhere (headless). Channels are the backend's.

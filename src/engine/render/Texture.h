@@ -25,11 +25,24 @@ struct Texture {
     /// `paint` fill them (in `width` x `height`, as `make` leaves them) once.
     static std::shared_ptr<Texture> later(std::string name, int width, int height,
                                           std::function<void(Texture&)> paint);
-    /// Paints a picture made by `later` if that is still to do; anything that reads the
-    /// pixels of such a picture calls this first (the renderer does).
+    /// A picture of at most `width` x `height` painted when first drawn, with no more detail
+    /// than the draw shows: `paint(picture, shownWidth, shownHeight)` is given the size in
+    /// texels the draw shows the whole picture at, and sets the picture's size (within
+    /// `width` x `height`), `pixelsPerUnit` and pixels. A draw that shows it more than a
+    /// tenth larger than it was painted has it painted again, up to its full size.
+    static std::shared_ptr<Texture> atShownSize(std::string name, int width, int height,
+                                                std::function<void(Texture&, float, float)> paint);
+    /// Paints a picture made by `later` if that is still to do, and one made by `atShownSize`
+    /// at its full size; anything that reads the pixels of such a picture calls this first.
     void ensurePainted();
+    /// As `ensurePainted`, for a draw that shows the whole picture `shownWidth` x
+    /// `shownHeight` texels (a height of 0: in the picture's own shape); the renderer calls this.
+    void ensurePainted(float shownWidth, float shownHeight = 0.f);
 
     std::function<void(Texture&)> pendingPaint;  ///< set until a `later` picture is painted
+    /// Set for a picture made by `atShownSize`, with the size it may grow to.
+    std::function<void(Texture&, float, float)> paintAtShownSize;
+    int fullWidth = 0, fullHeight = 0;
     std::uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

@@ -1,5 +1,6 @@
 #include "scenes/art/balls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -132,15 +133,17 @@ engine::Quat numberTowardViewer(float rollDegrees, float tipDegrees, float tipTo
     return Quat::angleAxis(tipDegrees, tipAxis) * Quat::angleAxis(rollDegrees, {0, 0, 1}) * facing;
 }
 
-std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set) {
+std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set, int width) {
     if (number < 0 || number > 15) number = 0;
-    Canvas canvas(kBallTextureWidth, kBallTextureHeight);
-    const float pixelAngle = kPi / kBallTextureHeight;
-    engine::inBands(0, kBallTextureHeight, kBallTextureWidth, [&](int from, int to) {
+    width = std::clamp(width, 8, kBallTextureWidth);
+    const int height = width / 2;
+    Canvas canvas(width, height);
+    const float pixelAngle = kPi / height;
+    engine::inBands(0, height, width, [&](int from, int to) {
         for (int y = from; y < to; ++y) {
-            const float latitude = kPi / 2.f - kPi * (y + 0.5f) / kBallTextureHeight;
-            for (int x = 0; x < kBallTextureWidth; ++x) {
-                const float longitude = 2.f * kPi * (x + 0.5f) / kBallTextureWidth - kPi;
+            const float latitude = kPi / 2.f - kPi * (y + 0.5f) / height;
+            for (int x = 0; x < width; ++x) {
+                const float longitude = 2.f * kPi * (x + 0.5f) / width - kPi;
                 const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
                              std::cos(latitude) * std::sin(longitude));
                 canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);

@@ -29,8 +29,10 @@ inline constexpr int kBallTextureHeight = 256;
 enum class BallSet { standard, colourBlind };
 
 /// Surface picture of ball `number`: 0 the cue ball, 1 to 8 solids, 9 to 15 stripes.
-/// Numbers outside 0 to 15 give the cue ball.
-std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set = BallSet::standard);
+/// Numbers outside 0 to 15 give the cue ball. `width` (8 to kBallTextureWidth texels, the
+/// height half of it) suits the ball's size on screen: about 2 pi times its radius in pixels.
+std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set = BallSet::standard,
+                                             int width = kBallTextureWidth);
 
 /// The ball's main colour (white for the cue ball; 9 to 15 repeat 1 to 7).
 engine::Color ballColor(int number, BallSet set = BallSet::standard);

@@ -124,18 +124,9 @@ namespace {
 /// Renders a table: every layer is a pass of the canvas in scene units.
 class TablePainter {
 public:
-    explicit TablePainter(const TableLook& look)
-        : look_(look),
-          g_(tableGeometry(look)),
-          r_(std::max(look.ballRadius, 1e-3f)),
-          ppu_(pixelsPerUnit(look, g_)),
-          canvas_(static_cast<int>(std::ceil(2.f * g_.outerHalf.x * ppu_)),
-                  static_cast<int>(std::ceil(2.f * g_.outerHalf.y * ppu_)), {}, kStripRows),
-          felt_(rgba(look.felt)),
-          wood_(rgba(look.wood)),
-          leather_(0.2126f * felt_.r + 0.7152f * felt_.g + 0.0722f * felt_.b < kDarkClothLuminance
-                       ? kBlackLeather
-                       : kLeather) {}
+    explicit TablePainter(const TableLook& look) : TablePainter(look, tableGeometry(look)) {}
+    TablePainter(const TableLook& look, int width, int height)
+        : TablePainter(look, tableGeometry(look), width, height) {}
 
     std::shared_ptr<engine::Texture> paint() {
         return canvas_.toTextureInStrips("table", ppu_, [this] {
@@ -149,6 +140,28 @@ public:
     }
 
 private:
+    TablePainter(const TableLook& look, const TableGeometry& g)
+        : TablePainter(look, g,
+                       static_cast<int>(std::ceil(2.f * g.outerHalf.x * pixelsPerUnit(look, g))),
+                       static_cast<int>(std::ceil(2.f * g.outerHalf.y * pixelsPerUnit(look, g))),
+                       pixelsPerUnit(look, g)) {}
+    TablePainter(const TableLook& look, const TableGeometry& g, int width, int height,
+                 float ppu = 0.f)
+        : look_(look),
+          g_(g),
+          r_(std::max(look.ballRadius, 1e-3f)),
+          ppu_(ppu > 0.f ? ppu
+                         : static_cast<float>(std::clamp(width, 1, kMaxPictureSide)) /
+                               (2.f * std::max(g.outerHalf.x, 1e-3f))),
+          grain_(look.grainPixelsPerUnit > ppu_ ? look.grainPixelsPerUnit / ppu_ : 1.f),
+          canvas_(std::clamp(width, 1, kMaxPictureSide), std::clamp(height, 1, kMaxPictureSide), {},
+                  kStripRows),
+          felt_(rgba(look.felt)),
+          wood_(rgba(look.wood)),
+          leather_(0.2126f * felt_.r + 0.7152f * felt_.g + 0.0722f * felt_.b < kDarkClothLuminance
+                       ? kBlackLeather
+                       : kLeather) {}
+
     static float pixelsPerUnit(const TableLook& look, const TableGeometry& g) {
         const float wanted = look.pixelsPerUnit > 0.f ? look.pixelsPerUnit : 50.f;
         const float largest = 2.f * std::max(g.outerHalf.x, g.outerHalf.y);
@@ -161,6 +174,13 @@ private:
     }
 
     float px() const { return 1.f / ppu_; }
+
+    /// Where `pixel` (its centre) lies in the picture the grain is laid out for.
+    Vec2 grain(Vec2 pixel) const { return pixel * grain_; }
+    /// The top left corner of `pixel` (its centre) in that picture.
+    Vec2 grainCorner(Vec2 pixel) const { return (pixel - Vec2(0.5f, 0.5f)) * grain_; }
+    /// How much of the finest grain a pixel shows (see `feltAt`).
+    float fine() const { return 1.f / grain_; }
 
     /// An upright box round some corners, grown by a margin.
     struct Box {
@@ -233,8 +253,9 @@ private:
             const bool horizontal = toEnd < toSide;
             const bool positive = horizontal ? p.y > 0.f : p.x > 0.f;
             const std::uint32_t seed = (horizontal ? 11u : 23u) + (positive ? 5u : 0u);
-            Rgba c = horizontal ? woodAt(wood_, pixel.x, pixel.y, seed)
-                                : woodAt(wood_, pixel.y, pixel.x, seed);
+            const Vec2 at = grain(pixel);
+            Rgba c = horizontal ? woodAt(wood_, at.x, at.y, seed, fine())
+                                : woodAt(wood_, at.y, at.x, seed, fine());
             // Rounded outer lip, a varnish sheen, and a dark bevel where wood meets rubber.
             const float depth = -outside / g_.railWidth;
             const float lip = smoothstep(0.f, 0.3f, depth);
@@ -262,8 +283,7 @@ private:
                 const float toHole = length(p - pocket.centre) - pocket.radius;
                 light *= 1.f - 0.45f * (1.f - smoothstep(0.f, 1.4f * r_, toHole));
             }
-            Rgba c =
-                feltAt(felt_, static_cast<int>(pixel.x), static_cast<int>(pixel.y), light, 41u);
+            Rgba c = feltAt(felt_, grainCorner(pixel), grain_, light, 41u);
             c = mix(c, scaled(kLampTint, c.g * 1.1f), 0.12f * clamp01(light - 0.9f));
             // The overhanging nose shades the cloth under it: dark at the rubber, fading
             // within a ball's width.
@@ -306,8 +326,7 @@ private:
                         (1.12f - 0.42f * smoothstep(0.25f, 1.f, fromNose)) *
                         (1.f - 0.45f * underside) *
                         lampLight(cushion.noseStart * 0.5f + cushion.noseEnd * 0.5f);
-                    Rgba c = feltAt(rubber, static_cast<int>(pixel.x), static_cast<int>(pixel.y),
-                                    light, 43u);
+                    Rgba c = feltAt(rubber, grainCorner(pixel), grain_, light, 43u);
                     c = mix(c, kLampTint, 0.5f * crest);
                     // The feather strip: a dark seam where the rubber meets the wood.
                     c = scaled(c, 1.f - 0.5f * smoothstep(0.88f, 1.f, fromNose));
@@ -409,6 +428,7 @@ private:
     TableGeometry g_;
     float r_;
     float ppu_;
+    float grain_;  ///< grain pixels to a pixel of this picture
     Canvas canvas_;
     Rgba felt_;
     Rgba wood_;
@@ -419,6 +439,10 @@ private:
 
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look) {
     return TablePainter(look).paint();
+}
+
+std::shared_ptr<engine::Texture> tablePicture(const TableLook& look, int width, int height) {
+    return TablePainter(look, width, height).paint();
 }
 
 std::shared_ptr<engine::Texture> roomPicture(Vec2 half, Vec2 tableHalf, float pixelsPerUnit,

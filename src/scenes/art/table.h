@@ -16,6 +16,10 @@ struct TableLook {
     float playH = 8.f;
     float ballRadius = 0.25f;
     float pixelsPerUnit = 50.f;  ///< resolution of `tablePicture`
+    /// The resolution the cloth's weave and the wood's grain are laid out for (0: the
+    /// picture's own). A picture painted coarser shows the same pattern, its finest grain
+    /// evened out as a smaller copy of the finer picture would show it.
+    float grainPixelsPerUnit = 0.f;
     engine::Color felt = engine::Color::rgb255(22, 112, 64);
     engine::Color wood = engine::Color::rgb255(112, 58, 28);
 };
@@ -70,6 +74,9 @@ TableGeometry tableGeometry(const TableLook& look);
 /// units at `look.pixelsPerUnit`, its centre on the table's origin (its `pixelsPerUnit`
 /// is set to match).
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look);
+/// The same table painted at `width` x `height` pixels (each side at most 4096), the
+/// resolution taken from the width; `look.pixelsPerUnit` is not used.
+std::shared_ptr<engine::Texture> tablePicture(const TableLook& look, int width, int height);
 
 /// The floor round a table, seen from above: dark boards lit by the table's lamp near the
 /// table, with the table's soft shadow under its rails, fading into `dark` (the room beyond

@@ -43,28 +43,37 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontAsset)
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.image.texture);
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    if (font_) TTF_CloseFont(font_);
     if (ttfReady_) TTF_Quit();
 }
 
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
-    auto it = fonts_.find({pixelSize, bold});
-    if (it != fonts_.end()) return it->second;
-    if (!ttfReady_ || fontMissing_) return nullptr;
-    if (!fontBytes_) fontBytes_ = Resources::LoadBytes(fontAsset_);
-    TTF_Font* f = nullptr;
-    if (fontBytes_ && !fontBytes_->empty())
-        f = TTF_OpenFontIndexRW(SDL_RWFromConstMem(fontBytes_->data(), int(fontBytes_->size())), 1,
-                                pixelSize, 0);
-    if (!f) {
-        fontMissing_ = true;
-        Log::print("render: cannot open the font ", (Resources::folder() / fontAsset_).string(),
-                   " (", fontBytes_ ? TTF_GetError() : "no such file", "); texts are not drawn");
-        return nullptr;
+    if (!font_) {
+        if (!ttfReady_ || fontMissing_) return nullptr;
+        const std::string file = (Resources::folder() / fontAsset_).string();
+        SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
+        font_ = in ? TTF_OpenFontIndexRW(in, 1, pixelSize, 0) : nullptr;
+        if (!font_) {
+            fontMissing_ = true;
+            Log::print("render: cannot open the font ", file, " (",
+                       in ? TTF_GetError() : "no such file", "); texts are not drawn");
+            return nullptr;
+        }
+        fontSize_ = pixelSize;
     }
-    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    fonts_[{pixelSize, bold}] = f;
-    return f;
+    // Resizing the face drops only its glyph cache, and every text is kept as a picture.
+    if (pixelSize != fontSize_) {
+        if (TTF_SetFontSize(font_, pixelSize) != 0) {
+            Log::print("render: the font has no size ", pixelSize, ": ", TTF_GetError());
+            return nullptr;
+        }
+        fontSize_ = pixelSize;
+    }
+    if (bold != fontBold_) {
+        TTF_SetFontStyle(font_, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        fontBold_ = bold;
+    }
+    return font_;
 }
 
 const TextImage* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,

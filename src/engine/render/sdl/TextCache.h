@@ -3,11 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <map>
-#include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "engine/core/Math.h"
 #include "engine/ui/UI.h"
@@ -23,8 +20,9 @@ struct TextImage {
 };
 
 /// Texts rendered through SDL_ttf from one font among the game's resources (UTF-8, so any
-/// script the font covers), kept while they are drawn and dropped a while after. The font
-/// file is read once, at the first text, and every size is opened from that copy in memory.
+/// script the font covers), kept while they are drawn and dropped a while after. The font is
+/// opened once, at the first text, and read from its file as glyphs are needed (the file is
+/// large: it covers Chinese); that one face is set to each text's size and weight in turn.
 class TextCache {
 public:
     /// The font the game ships with its resources, and its licence beside it.
@@ -43,6 +41,7 @@ public:
     void endFrame();
 
 private:
+    /// The face at `pixelSize` and weight; nullptr when the font cannot be opened.
     TTF_Font* font(int pixelSize, bool bold);
     struct Entry {
         TextImage image;
@@ -51,10 +50,11 @@ private:
 
     SDL_Renderer* renderer_;
     std::string fontAsset_;
-    std::optional<std::string> fontBytes_;
     bool ttfReady_ = false;
     bool fontMissing_ = false;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    TTF_Font* font_ = nullptr;
+    int fontSize_ = 0;
+    bool fontBold_ = false;
     std::unordered_map<std::string, Entry> texts_;
     long frame_ = 0;
 };

@@ -78,9 +78,10 @@ Upload TextureCache::upload(const Pixels& picture, Layout layout, bool opaque) c
     return u;
 }
 
-TextureCache::Entry* TextureCache::entryFor(const std::shared_ptr<Texture>& picture) {
+TextureCache::Entry* TextureCache::entryFor(const std::shared_ptr<Texture>& picture,
+                                            float screenWidth, float screenHeight) {
     if (!picture) return nullptr;
-    picture->ensurePainted();
+    picture->ensurePainted(screenWidth, screenHeight);
     Entry& entry = entries_[picture.get()];
     if (entry.source.lock() != picture || entry.version != picture->version) {
         entry.source = picture;
@@ -102,7 +103,7 @@ size_t TextureCache::levelFor(Entry& entry, const Texture& picture, float screen
 
 const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout layout,
                                 float screenWidth) {
-    Entry* entry = entryFor(picture);
+    Entry* entry = entryFor(picture, screenWidth);
     if (!entry) return nullptr;
     const size_t n = levelFor(*entry, *picture, screenWidth);
     auto& uploads = entry->uploads[size_t(layout)];
@@ -113,7 +114,7 @@ const Upload* TextureCache::get(const std::shared_ptr<Texture>& picture, Layout 
 
 const Picture* TextureCache::sized(const std::shared_ptr<Texture>& picture, int width, int height,
                                    Window window) {
-    Entry* entry = entryFor(picture);
+    Entry* entry = entryFor(picture, float(width), float(height));
     if (!entry || width <= 0 || height <= 0) return nullptr;
     Sized& s = sized_;
     if (s.source.lock() == picture && s.version == picture->version && s.width == width &&
@@ -138,7 +139,7 @@ const Picture* TextureCache::sized(const std::shared_ptr<Texture>& picture, int 
 }
 
 Pixels TextureCache::pixels(const std::shared_ptr<Texture>& picture, float screenWidth) {
-    Entry* entry = entryFor(picture);
+    Entry* entry = entryFor(picture, screenWidth);
     if (!entry) return {};
     return level(*entry, *picture, levelFor(*entry, *picture, screenWidth));
 }

@@ -73,8 +73,11 @@ private:
         std::array<std::vector<Upload>, 2> uploads;  ///< per layout, per level (0: the picture)
         long lastUsed = 0;
     };
-    /// The picture's entry, current and used this frame; nullptr when it cannot be drawn.
-    Entry* entryFor(const std::shared_ptr<Texture>& picture);
+    /// The picture's entry, current and used this frame, for a draw of the whole picture
+    /// `screenWidth` pixels across (and `screenHeight` down, 0 when not known), which paints
+    /// it if need be; nullptr when it cannot be drawn.
+    Entry* entryFor(const std::shared_ptr<Texture>& picture, float screenWidth,
+                    float screenHeight = 0.f);
     /// Level 0 is `picture` itself, level n its n-th halved copy.
     static Pixels level(const Entry& entry, const Texture& picture, size_t n);
     /// Makes the levels down to the one that fits `screenWidth` and returns its index.
