@@ -10,6 +10,7 @@
 #include "engine/render/sdl/SdlFrontend.h"
 #include "online/OnlineSession.h"
 #include "scenes/GameSetup.h"
+#include "screen/playOnlineMatch.h"
 
 int main(int argc, char** argv) {
     // A write to a link the server has closed must be an error to handle, not the end of
@@ -47,10 +48,15 @@ int main(int argc, char** argv) {
     }
 
     registerGame(*options);
+    const bool onlineMatch = !options->invite.empty() || options->accept;
     if (!options->server.empty())
-        OnlineSession::signInFromCommandLine(options->server, options->account,
-                                             options->passwordFile,
-                                             options->headless || !options->screenshot.empty());
+        OnlineSession::signInFromCommandLine(
+            options->server, options->account, options->passwordFile,
+            options->headless || !options->screenshot.empty() || onlineMatch);
+    if (onlineMatch) {
+        engine::sdl::SdlFrontend frontend;
+        return playOnlineMatch(rt, *options, autoplay, frontend);
+    }
     if (autoplay) {
         startScene(*options);  // chooses the level as the level map would
         return autoplayLevel(rt, *options, *autoplay);

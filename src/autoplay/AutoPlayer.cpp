@@ -48,6 +48,13 @@ ShotPlan AutoPlayer::withHandErrors(ShotPlan plan) {
 }
 
 void AutoPlayer::decide() {
+    if (planSource) {
+        if (const std::optional<ShotPlan> plan = planSource())
+            driver_.play(*plan);
+        else
+            outOfPlans_ = true;
+        return;
+    }
     GameManager& gm = GameManager::Instance();
     const TableView view = TableView::ofScene();
     const ShotChooser chooser(skill);
@@ -83,7 +90,7 @@ void AutoPlayer::stepDriver() {
 }
 
 void AutoPlayer::Update() {
-    if (Rollout::inCopy() || result_ != Result::Playing) return;
+    if (Rollout::inCopy() || result_ != Result::Playing || outOfPlans_) return;
     GameManager& gm = GameManager::Instance();
     CueController* cc = gm.cueController.get();
     if (!cc) return;

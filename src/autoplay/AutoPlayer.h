@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "autoplay/Rollout.h"
@@ -32,6 +34,9 @@ public:
     float thinkSeconds = 0;
     /// Its pointer moves only every this many frames: above 1 a watcher can follow the aim.
     int framesPerStep = 1;
+    /// When set, each shot is the next it gives instead of the chooser's (played as given,
+    /// the cue ball never moved by hand); once it gives none, this side plays no more.
+    std::function<std::optional<ShotPlan>()> planSource;
 
     /// Sets the autoplayer's script order on the running host.
     static void registerScriptOrder();
@@ -41,6 +46,8 @@ public:
 
     Result result() const { return result_; }
     int shots() const { return shots_; }
+    /// `planSource` gave no shot when this side's turn came.
+    bool outOfPlans() const { return outOfPlans_; }
     const Rollout& rollout() const { return rollout_; }
     /// It is about to press, its pointer is down, or its last event has not yet been taken.
     bool pointerInUse() const;
@@ -58,6 +65,7 @@ private:
     float thoughtSeconds_ = 0;
     bool aboutToPlay_ = false;
     long lastFedFrame_ = -10;
+    bool outOfPlans_ = false;
 
     bool playsThisTurn() const;
     void stepDriver();

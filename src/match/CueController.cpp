@@ -123,14 +123,39 @@ void CueController::Start() {
     setActive(ballHand, false);
 }
 
-void CueController::drawTargetLines() {
-    if (ballsInMovement) return;
-    GameObject* detector = posDetector.get();
-    if (!detector) return;
-    const Vec3 ball = transform().position();
-    Vec3 dir = ball - detector->transform().position();
+Vec3 CueController::aimDirection() const {
+    const GameObject* detector = posDetector.get();
+    if (!detector) return {1, 0, 0};
+    Vec3 dir = transform().position() - detector->transform().position();
     dir.z = 0;
-    dir = dir.normalized();
+    return dir.normalized();
+}
+
+void CueController::turnCueTo(const Vec3& direction) {
+    GameObject* turning = cue.get();
+    if (!turning || !posDetector) return;
+    const auto degreesOff = [&] {
+        const Vec3 now = aimDirection();
+        return std::atan2(now.x * direction.y - now.y * direction.x,
+                          now.x * direction.x + now.y * direction.y) *
+               180.f / 3.14159265f;
+    };
+    // The pivot's sense of turning depends on how the scene mirrors it: turn, look, and
+    // turn back twice as far when it went the wrong way.
+    const float off = degreesOff();
+    Vec3 euler = turning->transform().rotation().eulerAngles();
+    turning->transform().setRotation(Quat::euler({euler.x, euler.y, euler.z + off}));
+    if (std::fabs(degreesOff()) > std::fabs(off))
+        turning->transform().setRotation(Quat::euler({euler.x, euler.y, euler.z - off}));
+}
+
+void CueController::drawTargetLines() {
+    if (ballsInMovement || !posDetector) return;
+    castAim(aimDirection());
+}
+
+void CueController::castAim(const Vec3& dir) {
+    const Vec3 ball = transform().position();
     if (LineRenderer* aim = lineRenderer.get()) aim->setPosition(0, atLineDepth(ball));
     ray = {ball, dir};
 
@@ -184,43 +209,72 @@ void CueController::drawLine(const Vec3&) {
 void CueController::FixedUpdate() {
     checkFirstCollision();
     shotMyTurn();
+    if (receivedStrike_) {
+        const Strike shot = *receivedStrike_;
+        receivedStrike_.reset();
+        // The ghost ball of the lines is what the tunnelling correction aims for; here it
+        // comes from the same cast the shooter's lines made, on the same table.
+        castAim(shot.direction);
+        strike(shot);
+    }
 }
 
 void CueController::shotMyTurn() {
     GameManager& gm = GameManager::Instance();
     if (!gm.opponentActive || gm.stopTimer || !shouldShot || steps < 1 || !isServer) return;
+    if (!rigidbody || !posDetector) return;
+    Strike shot{aimDirection(), steps, gm.cuePower, trickShotAdd, std::nullopt};
+    if (gm.hasCueInHand) shot.cueBallInHand = transform().position();
+    if (onStrike) onStrike(shot);
+    strike(shot);
+}
+
+void CueController::playStrike(const Strike& shot) {
+    if (shot.cueBallInHand) {
+        const Vec3 at = transform().position();
+        transform().setPosition({shot.cueBallInHand->x, shot.cueBallInHand->y, at.z});
+        setActive(ballHand, false);
+    }
+    turnCueTo(shot.direction);
+    GlobalGameHandler::isShoot = true;
+    if (GameControllerScript* screen = gameControllerScript.get()) screen->slideWidgetsOut();
+    receivedStrike_ = shot;
+}
+
+void CueController::strike(const Strike& shot) {
+    GameManager& gm = GameManager::Instance();
     Rigidbody* body = rigidbody.get();
-    GameObject* detector = posDetector.get();
-    if (!body || !detector) return;
+    if (!body) return;
 
     shotMyTurnDone = true;
+    metABall_ = false;
     for (const auto& ball : gm.balls)
         if (GameObject* g = ball.get())
             if (auto* rb = g->GetComponent<Rigidbody>())
                 rb->maxAngularVelocity = kMaxAngularVelocity;
     body->setVelocity(Vec3::zero());
 
+    steps = shot.steps;
+    trickShotAdd = shot.spin;
     const Vec3 ball = transform().position();
-    Vec3 dir = ball - detector->transform().position();
-    dir.z = 0;
-    dir = dir.normalized();
+    const Vec3 dir = shot.direction;
     // The spin selector writes its offset as if aiming along +x (side along y, height along
     // z): turn it with the aim, so that left and right english stay the shooter's left and
     // right whichever way the cue points.
     const Vec3 shooterLeft{-dir.y, dir.x, 0};
     const Vec3 strikePoint =
         ball + dir * trickShotAdd.x + shooterLeft * trickShotAdd.y + Vec3{0, 0, trickShotAdd.z};
-    const Vec3 impulse = dir * float(steps) * (0.03f + 0.001f * float(gm.cuePower + 1));
+    const Vec3 impulse = dir * float(steps) * (0.03f + 0.001f * float(shot.cuePower + 1));
     if (ballCollideFirst) gameObject().setLayer(kArmedLayer);
     initShotPos = ball;
     circleShotPos = circle ? circle->transform().position() : ball;
     shotDirection = dir;
 
     if (!audioSources.empty())
-        if (AudioSource* strike = audioSources.back().get()) {
-            strike->setVolume((std::fabs(impulse.x) + std::fabs(impulse.y) + std::fabs(impulse.z)) /
-                              1.8f);
-            strike->Play();
+        if (AudioSource* strikeSound = audioSources.back().get()) {
+            strikeSound->setVolume(
+                (std::fabs(impulse.x) + std::fabs(impulse.y) + std::fabs(impulse.z)) / 1.8f);
+            strikeSound->Play();
         }
     if (GameControllerScript* screen = gameControllerScript.get()) screen->stopSound();
 
@@ -239,7 +293,7 @@ void CueController::checkFirstCollision() {
     // Once the cue ball has met a ball, or the shot is over, the physics has done its work:
     // the balls it met move on, and a sweep along the old line would find one of them and
     // pull the cue ball back.
-    if (GameManager::Instance().firstBallTouched || !ballsInMovement) {
+    if (metABall_ || !ballsInMovement) {
         gameObject().setLayer(kWhiteBallLayer);
         return;
     }
@@ -259,6 +313,12 @@ void CueController::checkFirstCollision() {
         transform().setPosition({circleShotPos.x, circleShotPos.y, now.z});
     }
     gameObject().setLayer(kWhiteBallLayer);
+}
+
+void CueController::OnCollisionEnter(const Collision& collision) {
+    const GameObject* other = collision.gameObject;
+    if (other && other->tag.find("Ball") != std::string::npos && other->tag != gameObject().tag)
+        metABall_ = true;
 }
 
 void CueController::changeCueImage(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -95,12 +96,38 @@ public:
     void drawLine(const engine::Vec3& linePos);
     void checkFirstCollision();
     void shotMyTurn();
+
+    /// A shot as the strike takes it: the aim in the table's plane, the power bar's steps,
+    /// the cue's power bonus, the spin offset as the selector writes it, and where the cue
+    /// ball was put by hand when it was in hand.
+    struct Strike {
+        engine::Vec3 direction;
+        int steps = 1;
+        int cuePower = 0;
+        engine::Vec3 spin;
+        std::optional<engine::Vec3> cueBallInHand;
+    };
+    /// Called at each strike of this device's player, before the impulse is applied.
+    std::function<void(const Strike&)> onStrike;
+    /// Plays a shot struck on another device on the next physics tick, through the same
+    /// strike: the cue ball goes where it was put by hand and the aim is cast from there, so
+    /// both devices apply the same impulse at the same point.
+    void playStrike(const Strike& strike);
+    /// The cue's direction in the table's plane, as the strike reads it.
+    engine::Vec3 aimDirection() const;
+    /// Turns the cue to point along `direction` (in the table's plane).
+    void turnCueTo(const engine::Vec3& direction);
     void changeCueImage(int index);
     void setPrizeText();
 
     // Verdict and hand-over.
     void setTurnOffline(bool showTurnMessage);
+    /// The hand-over of `setTurnOffline` on a verdict already in the match state (its own,
+    /// or one another device reached).
+    void handOver(bool showTurnMessage);
     void checkShot();
+    /// The lives the pending life accounting of `ShowAllControllers` will take.
+    static int pendingLifeCost();
     void ShowAllControllers();
     void HideAllControllers();
     void hidePocketButtons();
@@ -118,6 +145,7 @@ public:
     void OnMouseUp() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
     // The drag's turning axis, kept while the drag runs near a diagonal so that its sense
@@ -137,4 +165,14 @@ private:
     float dragTravelPerSpan() const;
     /// Turns the cue by this frame's pointer movement (`dx`, `dy`), the pointer now at `p`.
     void turnCue(engine::GameObject& turning, float dx, float dy, const engine::Vec3& p);
+
+    std::optional<Strike> receivedStrike_;
+    // The cue ball has met an object ball since the strike. The rules' own record of it
+    // counts only on the device whose side shoots; the tunnelling correction must run alike
+    // on every device that plays the shot.
+    bool metABall_ = false;
+    /// The aim cast of the lines from the cue ball along `dir`: what it meets, the ghost
+    /// ball's place and whether a ball is met first.
+    void castAim(const engine::Vec3& dir);
+    void strike(const Strike& shot);
 };

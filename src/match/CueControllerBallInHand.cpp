@@ -163,7 +163,8 @@ void CueController::respotIfOffTheTable() {
 }
 
 void CueController::OnMouseDown() {
-    if (!GameManager::Instance().hasCueInHand) return;
+    // The cue ball in hand is the side's at the table: the other side's device only watches.
+    if (!GameManager::Instance().hasCueInHand || !isServer) return;
     if (GameObject* hand = ballHand.get()) hand->SetActive(false);
     HideAllControllers();
     movingWhiteBall = true;
@@ -189,7 +190,7 @@ void CueController::OnMouseDrag() {
 
 void CueController::OnMouseUp() {
     Log::print(flag(GlobalGameHandler::isBumper), "   isbumper");
-    if (!GameManager::Instance().hasCueInHand) return;
+    if (!GameManager::Instance().hasCueInHand || !isServer) return;
     ShowAllControllers();
     movingWhiteBall = false;
     if (GameObject* limits = whiteBallLimits.get()) limits->SetActive(false);

@@ -63,8 +63,12 @@ void CueController::checkShot() {
 }
 
 void CueController::setTurnOffline(bool showTurnMessage) {
-    GameManager& gm = GameManager::Instance();
     checkShot();
+    handOver(showTurnMessage);
+}
+
+void CueController::handOver(bool showTurnMessage) {
+    GameManager& gm = GameManager::Instance();
     respotIfOffTheTable();
 
     if (!gm.audioSources.empty())
@@ -125,23 +129,12 @@ void CueController::ShowAllControllers() {
     // cue ball by hand costs nothing.
     if (GlobalGameHandler::isShoot) {
         int& lives = GlobalGameHandler::RemaningLifes;
-        if (GlobalGameHandler::isballPocket) {
-            GlobalGameHandler::isballPocket = false;
-            if (GlobalGameHandler::WhiteBallPoted) {
-                GlobalGameHandler::WhiteBallPoted = false;
-                lives -= 2;
-                StartCoroutine(heartbrokenShow());
-            }
-            if (lives <= 0 && screen) screen->levelFail();
-        } else {
-            lives -= 1;
-            if (GlobalGameHandler::WhiteBallPoted) {
-                GlobalGameHandler::WhiteBallPoted = false;
-                lives -= 1;
-            }
-            if (lives <= 0 && screen) screen->levelFail();
-            StartCoroutine(heartbrokenShow());
-        }
+        const int cost = pendingLifeCost();
+        lives -= cost;
+        GlobalGameHandler::isballPocket = false;
+        GlobalGameHandler::WhiteBallPoted = false;
+        if (cost > 0) StartCoroutine(heartbrokenShow());
+        if (lives <= 0 && screen) screen->levelFail();
         if (screen)
             if (Text* label = screen->RemainingLifeTxt.get())
                 label->text = lives > 0 ? std::to_string(lives) : "0";
@@ -157,6 +150,12 @@ void CueController::ShowAllControllers() {
     }
 
     if (screen) screen->ballHideOn();
+}
+
+int CueController::pendingLifeCost() {
+    if (!GlobalGameHandler::isShoot) return 0;
+    const int scratch = GlobalGameHandler::WhiteBallPoted ? 1 : 0;
+    return GlobalGameHandler::isballPocket ? 2 * scratch : 1 + scratch;
 }
 
 void CueController::HideAllControllers() {

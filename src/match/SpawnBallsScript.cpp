@@ -5,6 +5,7 @@
 #include "match/GameManager.h"
 #include "match/LockZPosition.h"
 #include "screen/GameControllerScript.h"
+#include "screen/OnlineMatch.h"
 
 using namespace engine;
 
@@ -96,5 +97,8 @@ void SpawnBallsScript::Update() {
         cue->transform().setPosition({ball.x, ball.y, at.z});
     }
     Log::line("STOP - Data Sent");
-    if (GameManager::Instance().offlineMode) cc->setTurnOffline(true);
+    if (GameManager::Instance().offlineMode)
+        cc->setTurnOffline(true);
+    else if (OnlineMatch* match = OnlineMatch::current())
+        match->ballsAtRest();
 }

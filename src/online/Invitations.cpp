@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -28,16 +29,35 @@ bool plausibleId(const std::string& id) {
            std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum((unsigned char)c); });
 }
 
+/// The level an invitation names; 0 when it names none or one out of range.
+int levelOf(const Stanza& invite) {
+    const std::string& text = invite.attr("level");
+    int level = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), level);
+    if (failure != std::errc() || end != text.data() + text.size() || level < 1 ||
+        level > Invitations::kMaxLevel) {
+        if (!text.empty()) engine::Log::print("online: invitation level \"", text, "\" ignored");
+        return 0;
+    }
+    return level;
+}
+
 }  // namespace
 
 Invitations::Invitations(Send send, double expiry) : send_(std::move(send)), expiry_(expiry) {}
 
-std::string Invitations::invite(const std::string& friendJid, double now) {
+std::string Invitations::invite(const std::string& friendJid, double now, int level) {
     const std::string id = randomId();
-    pending_.push_back({id, bareJid(friendJid), true, false, now + expiry_});
-    reply(bareJid(friendJid), "invite", id);
+    level = std::clamp(level, 0, kMaxLevel);
+    pending_.push_back({id, bareJid(friendJid), true, false, now + expiry_, level});
+    reply(bareJid(friendJid), "invite", id, level);
     ++revision_;
     return id;
+}
+
+void Invitations::remind(const std::string& id) {
+    for (const Invitation& i : pending_)
+        if (i.id == id && i.outgoing) return reply(i.peer, "invite", id, i.level);
 }
 
 void Invitations::accept(const std::string& id) {
@@ -79,7 +99,7 @@ bool Invitations::handle(const Stanza& stanza, double now) {
     const std::string& what = body->name;
     if (what == "invite") {
         if (open) return true;  // the same invitation again
-        pending_.push_back({id, peer, false, false, now + expiry_});
+        pending_.push_back({id, peer, false, false, now + expiry_, levelOf(*body)});
         ++revision_;
     } else if (what == "accept" && open && open->outgoing) {
         if (now >= open->expiresAt) {
@@ -121,12 +141,14 @@ Invitations::Invitation* Invitations::find(const std::string& id, const std::str
     return nullptr;
 }
 
-void Invitations::reply(const std::string& peer, const char* what, const std::string& id) {
+void Invitations::reply(const std::string& peer, const char* what, const std::string& id,
+                        int level) {
     // Headline messages are never kept for later: an invitation means nothing once its
     // half-minute is over.
     Stanza message("message");
     message.set("to", peer).set("type", "headline");
-    message.add(Stanza(what, kNamespace)).set("id", id);
+    Stanza& body = message.add(Stanza(what, kNamespace)).set("id", id);
+    if (level > 0) body.set("level", std::to_string(level));
     send_(message);
 }
 
@@ -134,7 +156,7 @@ void Invitations::finish(const std::string& id, Outcome outcome) {
     auto it = std::find_if(pending_.begin(), pending_.end(),
                            [&](const Invitation& i) { return i.id == id; });
     if (it == pending_.end()) return;
-    const Answer answer{it->id, it->peer, it->outgoing, outcome};
+    const Answer answer{it->id, it->peer, it->outgoing, outcome, it->level};
     pending_.erase(it);
     answers_.push_back(answer);
     ++revision_;

@@ -25,19 +25,26 @@ public:
         bool outgoing = false;
         bool answered = false;  ///< accepted here, waiting for the inviter's confirmation
         double expiresAt = 0;
+        int level = 0;  ///< the level the inviter asks to play; 0 when it named none
     };
     struct Answer {
         std::string id;
         std::string peer;
         bool outgoing = false;
         Outcome outcome = Outcome::expired;
+        int level = 0;
     };
+    /// The highest level an invitation may name.
+    static constexpr int kMaxLevel = 1000;
     using Send = std::function<void(Stanza)>;
 
     explicit Invitations(Send send, double expiry = kExpirySeconds);
 
-    /// Invites `friendJid`; returns the invitation's id.
-    std::string invite(const std::string& friendJid, double now);
+    /// Invites `friendJid` to play `level` (0: none named); returns the invitation's id.
+    std::string invite(const std::string& friendJid, double now, int level = 0);
+    /// Sends an open invitation of this side's again (the first may have gone before the
+    /// friend was online: invitations are not kept for later); the friend sees it once.
+    void remind(const std::string& id);
     /// Answers an invitation received; an unknown id is logged and ignored.
     void accept(const std::string& id);
     void decline(const std::string& id);
@@ -62,7 +69,7 @@ private:
     int revision_ = 0;
 
     Invitation* find(const std::string& id, const std::string& peer);
-    void reply(const std::string& peer, const char* what, const std::string& id);
+    void reply(const std::string& peer, const char* what, const std::string& id, int level = 0);
     void finish(const std::string& id, Outcome outcome);
 };
 

@@ -109,9 +109,11 @@ void OnlineClient::handle(const XmppLink::Event& e, double now) {
             jid_ = bareJid(link_.boundJid());
             remember();
             password_.clear();
-            setStatus(Status::signedIn);
+            // Ready before anyone hears of the sign-in: a seek sent from the status callback
+            // must find the referee's address.
             friends_.start(jid_);
             matchmaking_.setReferee("referee." + server_.xmppDomain());
+            setStatus(Status::signedIn);
             break;
         case XmppLink::Event::Kind::resumed:
             engine::Log::print("online: link resumed as ", link_.boundJid());

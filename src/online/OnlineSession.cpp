@@ -52,6 +52,7 @@ OnlineSession& OnlineSession::instance(std::optional<online::Endpoint> server) {
             Log::print("online sign-in: failed, ", online::OnlineClient::messageKey(s));
     };
     instance_ = Ref<OnlineSession>(&session);
+    if (onClientMade) onClientMade(*session.client_);
     return session;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
     /// exists yet).
     static OnlineSession& instance(std::optional<online::Endpoint> server = std::nullopt);
     static OnlineSession* existing();
+    /// Called once for each client made, before it signs in: the game hooks its matches on.
+    static inline std::function<void(online::OnlineClient&)> onClientMade;
 
     /// "HOST:PORT" (an optional "@DOMAIN" after the port names the accounts' domain when it
     /// is not the host); nothing, and the reason in `why`, for anything else.

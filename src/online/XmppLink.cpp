@@ -1,6 +1,9 @@
 #include "online/XmppLink.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strophe.h>
+#include <sys/socket.h>
 
 #include <mutex>
 
@@ -35,6 +38,15 @@ Stanza copyOf(xmpp_stanza_t* s, int depth) {
         }
     }
     return out;
+}
+
+/// Keep-alive probes find a link that died without a word (a phone changing networks), and a
+/// shot leaves at once instead of waiting behind the delayed acknowledgement of the last aim.
+int tuneSocket(xmpp_conn_t* conn, void* socket) {
+    const int on = 1;
+    if (setsockopt(*static_cast<int*>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+        engine::Log::line("online: could not turn off the send delay");
+    return xmpp_sockopt_cb_keepalive(conn, socket);
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -106,8 +118,7 @@ struct XmppLink::Native {
         closing = false;
         authRefused = false;
         conn = xmpp_conn_new(ctx);
-        // Keep-alive probes find a link that died without a word (a phone changing networks).
-        xmpp_conn_set_sockopt_callback(conn, &xmpp_sockopt_cb_keepalive);
+        xmpp_conn_set_sockopt_callback(conn, &tuneSocket);
         xmpp_conn_set_flags(
             conn, server.isLoopback() ? XMPP_CONN_FLAG_DISABLE_TLS : XMPP_CONN_FLAG_MANDATORY_TLS);
         const auto port = static_cast<unsigned short>(server.port);

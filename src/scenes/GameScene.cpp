@@ -31,8 +31,11 @@
 #include "scenes/art/cues.h"
 #include "scenes/art/hud.h"
 #include "scenes/art/icons.h"
+#include "scenes/art/once.h"
 #include "scenes/art/sounds.h"
+#include "scenes/onlineHud.h"
 #include "screen/GameControllerScript.h"
+#include "screen/OnlineMatch.h"
 
 using namespace engine;
 
@@ -114,6 +117,11 @@ AudioSource& sound(GameObject& g, std::shared_ptr<AudioClip> clip, bool loop = f
     return s;
 }
 
+/// A sound synthesized on a worker thread while the scene is built and first drawn.
+std::shared_ptr<AudioClip> soundLater(const char* name, std::shared_ptr<AudioClip> (*make)()) {
+    return AudioClip::later(name, art::kSoundRate, [make] { return std::move(make()->samples); });
+}
+
 /// Pictures and sounds, made once for the run.
 struct Assets {
     std::vector<std::shared_ptr<Texture>> cues;
@@ -125,7 +133,7 @@ struct Assets {
         static const Assets assets = [] {
             Assets a;
             for (int i = 0; i < art::cueCount(); ++i) a.cues.push_back(art::cueTexture(i));
-            a.highlight = art::ballHighlight();
+            a.highlight = art::once(art::ballHighlight);
             a.powerBar = art::powerBarTexture();
             a.knob = art::powerKnob();
             a.glow = art::glow();
@@ -133,13 +141,13 @@ struct Assets {
             a.hand = art::handIcon();
             a.panel = art::roundedPanel(256, 256, 24, Color(1, 1, 1, 0.25f));
             a.channel = art::roundedPanel(64, 512, 30, Color(0.04f, 0.05f, 0.07f, 0.9f));
-            a.click = art::ballClick();
-            a.thump = art::cushionThump();
-            a.drop = art::pocketDrop();
-            a.roll = art::tubeRoll();
-            a.strike = art::cueStrike();
-            a.chime = art::turnChime();
-            a.tick = art::clockTick();
+            a.click = soundLater("ballClick", art::ballClick);
+            a.thump = soundLater("cushionThump", art::cushionThump);
+            a.drop = soundLater("pocketDrop", art::pocketDrop);
+            a.roll = soundLater("tubeRoll", art::tubeRoll);
+            a.strike = soundLater("cueStrike", art::cueStrike);
+            a.chime = soundLater("turnChime", art::turnChime);
+            a.tick = soundLater("clockTick", art::clockTick);
             for (int n = 1; n <= kObjectBallCount; ++n) {
                 auto m = std::make_shared<Material>();
                 m->name = "line" + std::to_string(n);
@@ -153,12 +161,25 @@ struct Assets {
 };
 
 /// The pictures of one ball set, 0 the cue ball and 1 to 15, made the first time a match
-/// shows that set and kept for the run.
+/// shows that set and kept for the run. Each is painted when first drawn, at the full size
+/// halved as often as still leaves a texel for every pixel round the ball on screen (what
+/// the renderer would otherwise halve it to), and again, larger, if the balls grow.
 const std::vector<std::shared_ptr<Texture>>& ballPictures(art::BallSet set) {
     static std::vector<std::shared_ptr<Texture>> sets[2];
     auto& pictures = sets[set == art::BallSet::colourBlind ? 1 : 0];
     if (pictures.empty())
-        for (int n = 0; n <= kObjectBallCount; ++n) pictures.push_back(art::ballTexture(n, set));
+        for (int n = 0; n <= kObjectBallCount; ++n)
+            pictures.push_back(Texture::atShownSize(
+                (set == art::BallSet::colourBlind ? "colourBlindBall" : "ball") + std::to_string(n),
+                art::kBallTextureWidth, art::kBallTextureHeight,
+                [n, set](Texture& picture, float shownWidth, float) {
+                    int width = art::kBallTextureWidth;
+                    while (width > 8 && width / 2 >= shownWidth) width /= 2;
+                    auto painted = art::ballTexture(n, set, width);
+                    picture.width = painted->width;
+                    picture.height = painted->height;
+                    picture.pixels = std::move(painted->pixels);
+                }));
     return pictures;
 }
 
@@ -487,7 +508,8 @@ void buildGameScene() {
     // No banner of its own: choosing the level hid it. It starts the native services when
     // the game opens straight on a level.
     object("ADManager").AddComponent<ADManager>().isStartBanner = false;
-    GameObject& chat = object("ChatButton");
+    // The chat button belongs to the online match's interface, hidden offline.
+    GameObject& chat = buildOnlineHud();
     GameObject& sounds = object("AudioController");
     sound(sounds, assets.chime);
     sound(sounds, assets.tick);
@@ -527,6 +549,7 @@ void buildGameScene() {
 
     buildGameHud(controller, leftHanded);
     buildShotAids(controller, spawner, [=](float x) { return forHand(x, leftHanded); });
+    OnlineMatch::joinIfPending();
 }
 
 }  // namespace

@@ -11,16 +11,19 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/InitMenuScript.h"
 #include "localization/deviceLanguage.h"
 #include "match/GameManager.h"
 #include "match/GlobalGameHandler.h"
+#include "online/OnlineSession.h"
 #include "progress/SavedProgress.h"
 #include "scenes/GameScene.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MenuScene.h"
 #include "scenes/SdkTestScene.h"
 #include "scenes/fpsReadout.h"
+#include "screen/OnlineMatch.h"
 
 using namespace engine;
 
@@ -28,6 +31,25 @@ namespace {
 
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 19;
+
+/// A match agreed or opened while the game runs starts at once, on its level.
+void startOnlineMatch(const OnlineMatch::Pending& match) {
+    OnlineMatch::setPending(match);
+    chooseLevel(match.level);
+    SceneManager::LoadScene("GameScene");
+}
+
+void listenForMatches(online::OnlineClient& client) {
+    OnlineMatch::holdMatchMessages(client);
+    client.invitations().onAgreed = [](const online::Invitations::Answer& a) {
+        startOnlineMatch({a.peer, a.level > 0 ? a.level : kFirstLevel, a.outgoing, ""});
+    };
+    client.matchmaking().onMatch = [&client](const online::Matchmaking::Match& m) {
+        startOnlineMatch({m.opponent, m.level, online::bareJid(m.breaker) == client.jid(), m.id});
+    };
+}
+
+}  // namespace
 
 /// The level flags that choosing `level` on the level map sets. A level can only be chosen
 /// there once the first-run game is over, so the first-run flag is settled too.
@@ -45,8 +67,6 @@ void chooseLevel(int level) {
     if (PlayerPrefs::GetInt("firsttime") == 0) PlayerPrefs::SetInt("firsttime", 1);
 }
 
-}  // namespace
-
 void registerGame(const LaunchOptions& options) {
     Platform::setSystemLanguage(deviceLanguage::forOption(options.language));
     registerLoadingScene();
@@ -61,6 +81,7 @@ void registerGame(const LaunchOptions& options) {
 #endif
     if (options.fps) showFpsReadout();
     SavedProgress::mendOutOfRangeValues();
+    OnlineSession::onClientMade = listenForMatches;
 }
 
 std::string startScene(const LaunchOptions& options) {

@@ -9,3 +9,6 @@ void registerGame(const engine::LaunchOptions& options);
 
 /// The scene the game starts in for these options.
 std::string startScene(const engine::LaunchOptions& options);
+
+/// Plays a level the level map could open: sets the level flags as choosing it there does.
+void chooseLevel(int level);

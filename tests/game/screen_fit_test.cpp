@@ -29,6 +29,8 @@
 #include "scenes/TableObjects.h"
 #include "scenes/Tables.h"
 #include "screen/GameControllerScript.h"
+#include "screen/OnlinePanels.h"
+#include "screen/WinnerScreen.h"
 #include "screen/tutorialAn.h"
 
 // Every scene and panel on the screens players have, from 4:3 tablets to 21:9 phones: what
@@ -197,6 +199,23 @@ void showPanel(Ref<GameObject> GameControllerScript::*panel) {
     (GameControllerScript::gameController.get()->*panel)->SetActive(true);
 }
 
+/// An online match's screen with long names (the panels cut them) and large sums.
+void showOnlineMatch(Harness& h) {
+    OnlinePanels::instance->showPlayers({"maximilian.ostrowski.1988.pool", 1234567},
+                                        {"marek.novak.the.second.best", 9876543}, 50000);
+    OnlinePanels::instance->setTurn(OnlinePanels::kOpponent);
+    h.step();
+}
+
+void showWinner(Harness& h) {
+    showOnlineMatch(h);
+    WinnerScreen::instance->showResult({.me = {"maximilian.ostrowski.1988.pool", 188, 15},
+                                        .opponent = {"marek.novak.the.second.best", 176, 14},
+                                        .winner = OnlinePanels::kOpponent,
+                                        .payout = 100000});
+    h.step();
+}
+
 const View kViews[] = {
     {"Menu", false, openMenu},
     {"LevelMap", false, [](Harness& h) { openMenuAnd(h, "PlayButton"); }},
@@ -233,6 +252,27 @@ const View kViews[] = {
     {"PowerHint", true, [](Harness&) {}},
     {"GameLeftHanded", true, [](Harness&) {}},
     {"PowerHintLeftHanded", true, [](Harness&) {}},
+    {"OnlinePlayers", true, showOnlineMatch},
+    {"OnlineChatBubbles", true,
+     [](Harness& h) {
+         showOnlineMatch(h);
+         OnlinePanels::instance->showBubble(OnlinePanels::kMe, 3);
+         OnlinePanels::instance->showBubble(OnlinePanels::kOpponent, 7);
+         h.runFor(0.3f);  // faded in
+     }},
+    {"OnlineChatPicker", true,
+     [](Harness& h) {
+         showOnlineMatch(h);
+         click(h, "ChatButton");
+         h.step();
+     }},
+    {"OnlineWinner", false, showWinner},
+    {"OnlineRematchOffer", false,
+     [](Harness& h) {
+         showWinner(h);
+         WinnerScreen::instance->showRematchOffer("marek.novak.the.second.best");
+         h.step();
+     }},
 };
 
 /// A match on `size` for the views of the match screen; the first-run game for the hints.
@@ -269,7 +309,8 @@ TEST_P(ScreenFit, EverythingShownLiesOnTheScreenAndNoControlCoversAnother) {
     const auto& [size, view, language] = GetParam();
     gLanguage = language;
     const std::string name = view.name;
-    const bool match = view.game || name == "Pause" || name.rfind("Level", 0) == 0;
+    const bool match =
+        view.game || name == "Pause" || name.rfind("Level", 0) == 0 || name.starts_with("Online");
     std::unique_ptr<rules::Match> m;
     std::unique_ptr<Harness> own;
     Harness* h;

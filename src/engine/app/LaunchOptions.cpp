@@ -113,28 +113,43 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
     app.add_option("--scene", o.scene, "start in this scene");
     app.add_option("--level", o.level, "start the game scene on this level")
         ->check(CLI::Range(1, 19));
-    app.add_option("--input", o.inputFile, "replay pointer and key events from a file")
+    app.add_option("--input", o.inputFile,
+                   "replay pointer and key events from a file; in an online match, the shots "
+                   "of this side, one a line: shot ANGLE_DEGREES STRENGTH [SPIN]")
         ->check(CLI::ExistingFile);
     app.add_flag("--fps", o.fps, "show the frame rate");
     app.add_flag("--no-ads", o.noAds, "no simulated ads on the desktop");
     // The game checks the preset's name: the host knows no skills.
     auto* headless = app.get_option("--headless");
-    auto* level = app.get_option("--level");
-    app.add_option("--autoplay", o.autoplay,
-                   "play the --level headless with the autoplayer at this skill, print the result")
-        ->needs(headless)
-        ->needs(level)
-        ->excludes(app.get_option("--prefs"));
+    auto* autoplay =
+        app.add_option("--autoplay", o.autoplay,
+                       "play the --level headless with the autoplayer at this skill, print the "
+                       "result; in an online match, this side's shots")
+            ->needs(headless)
+            ->excludes(app.get_option("--prefs"));
     auto* server = app.add_option("--server", o.server, "sign in to the online server HOST:PORT")
                        ->check(CLI::Validator(serverProblem, "HOST:PORT"));
     app.add_option("--account", o.account, "online account NAME (or NAME@DOMAIN)")->needs(server);
     app.add_option("--password-file", o.passwordFile, "file holding the account's password")
         ->check(CLI::Validator(passwordFileProblem, "FILE"))
         ->needs(server);
+    auto* invite = app.add_option("--invite", o.invite,
+                                  "online: invite NAME (or NAME@DOMAIN) to a match of --level "
+                                  "(default 1), which this side breaks; prints \"online match "
+                                  "LEVEL won|lost|unfinished shots S\" at its end")
+                       ->needs(server);
+    app.add_flag("--accept", o.accept, "online: accept the first invitation to a match")
+        ->needs(server)
+        ->excludes(invite);
     try {
         app.parse(argc, argv);
         if (!o.server.empty() && (o.account.empty() || o.passwordFile.empty()))
             throw CLI::ValidationError("--server", "needs --account NAME and --password-file F");
+        // An online match plays the level agreed with the other player.
+        if (!o.autoplay.empty() && !o.level && o.invite.empty() && !o.accept)
+            throw CLI::ValidationError(autoplay->get_name(), "needs --level L");
+        if (o.accept && o.level)
+            throw CLI::ValidationError("--accept", "plays the inviter's level: no --level");
         if (!size.empty()) {
             int w = 0, h = 0;
             char tail = 0;

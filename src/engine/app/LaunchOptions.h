@@ -27,6 +27,8 @@ struct LaunchOptions {
     std::string server;        ///< online server "HOST:PORT"; empty: none named
     std::string account;       ///< account to sign in with on `server`
     std::string passwordFile;  ///< the file whose first line is that account's password
+    std::string invite;        ///< online: invite this player to a match of `level`
+    bool accept = false;       ///< online: accept the first invitation to a match
 };
 
 /// Parses argv. On a wrong flag or value it prints what is wrong to standard error and

@@ -1,0 +1,219 @@
+#include "screen/playOnlineMatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "autoplay/AutoPlayer.h"
+#include "engine/core/Log.h"
+#include "match/GlobalGameHandler.h"
+#include "online/OnlineSession.h"
+#include "scenes/GameSetup.h"
+#include "screen/OnlineMatch.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+/// An invitation sent before the other player is online is lost (invitations are not kept
+/// for later), so it goes again this often until one is answered.
+constexpr double kInviteAgainSeconds = 3;
+/// While the other device has the next word, frames keep the pace of a real one.
+constexpr auto kWaitingFrame = std::chrono::milliseconds(16);
+constexpr auto kAgreementPoll = std::chrono::milliseconds(5);
+
+class WallClock {
+public:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+/// The shots of an `--input` file, or nothing (and the reason in `error`).
+std::optional<std::vector<ShotPlan>> readShots(const std::string& path, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::vector<ShotPlan> shots;
+    std::string line;
+    for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream in(line);
+        in.imbue(std::locale::classic());
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        if (words.empty()) continue;
+        ShotPlan plan;
+        const auto number = [](const std::string& text, float& value) {
+            std::istringstream read(text);
+            read.imbue(std::locale::classic());
+            return read >> value && (read >> std::ws).eof() && std::isfinite(value);
+        };
+        float strength = 0;
+        const bool read = words[0] == "shot" && (words.size() == 3 || words.size() == 4) &&
+                          number(words[1], plan.aimDegrees) && number(words[2], strength) &&
+                          (words.size() == 3 || number(words[3], plan.spin));
+        plan.strength = int(strength);
+        if (!read || float(plan.strength) != strength || plan.strength < 1 || plan.strength > 50 ||
+            plan.spin < -1 || plan.spin > 1) {
+            error = path + " line " + std::to_string(lineNumber) +
+                    ": not \"shot ANGLE_DEGREES STRENGTH [SPIN]\" (strength 1 to 50, spin -1 "
+                    "to 1)";
+            return std::nullopt;
+        }
+        shots.push_back(plan);
+    }
+    return shots;
+}
+
+/// Invites or accepts until a match is agreed; nothing after `kSilenceSeconds`.
+std::optional<online::Invitations::Answer> agree(online::OnlineClient& client,
+                                                 const LaunchOptions& o, int level) {
+    std::optional<online::Invitations::Answer> agreed;
+    client.invitations().onAgreed = [&agreed](const online::Invitations::Answer& a) { agreed = a; };
+    const WallClock clock;
+    double nextInvite = 0;
+    std::string invitation;
+    bool accepted = false;
+    while (!agreed && clock.seconds() < OnlineMatch::kSilenceSeconds) {
+        const double now = clock.seconds();
+        if (!o.invite.empty() && now >= nextInvite) {
+            const auto& open = client.invitations().pending();
+            const bool stillOpen = std::any_of(open.begin(), open.end(),
+                                               [&](const auto& i) { return i.id == invitation; });
+            if (stillOpen)
+                client.invitations().remind(invitation);
+            else
+                invitation = client.invitations().invite(client.addressOf(o.invite), now, level);
+            nextInvite = now + kInviteAgainSeconds;
+        }
+        if (o.accept && !accepted)
+            for (const auto& i : client.invitations().pending())
+                if (!i.outgoing && !i.answered) {
+                    Log::print("online: accepting the invitation of ", i.peer);
+                    client.invitations().accept(i.id);
+                    accepted = true;
+                    break;
+                }
+        client.poll(now);
+        client.deliver(now);
+        std::this_thread::sleep_for(kAgreementPoll);
+    }
+    client.invitations().onAgreed = nullptr;
+    return agreed;
+}
+
+void say(int level, const char* outcome, long shots) {
+    std::printf("online match %d %s shots %ld\n", level, outcome, shots);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Skill>& skill,
+                    Frontend& frontend) {
+    const int asked = o.level.value_or(1);
+    OnlineSession* session = OnlineSession::existing();
+    if (!session || session->client().status() != online::OnlineClient::Status::signedIn) {
+        std::fprintf(stderr, "cushion: not signed in, so no online match\n");
+        say(asked, "unfinished", 0);
+        return 1;
+    }
+    const bool headless = o.headless || !o.screenshot.empty();
+    std::vector<ShotPlan> script;
+    if (headless && !skill) {
+        if (o.inputFile.empty()) {
+            std::fprintf(stderr, "cushion: a headless online match needs --autoplay or --input\n");
+            return 2;
+        }
+        std::string error;
+        auto shots = readShots(o.inputFile, error);
+        if (!shots) {
+            std::fprintf(stderr, "cushion: --input: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*shots);
+    }
+
+    online::OnlineClient& client = session->client();
+    const auto agreed = agree(client, o, asked);
+    if (!agreed) {
+        Log::print("online: no match agreed within ", int(OnlineMatch::kSilenceSeconds), " s");
+        say(asked, "unfinished", 0);
+        return 3;
+    }
+    const int level = agreed->level > 0 ? agreed->level : asked;
+    OnlineMatch::setPending(OnlineMatch::Pending{agreed->peer, level, agreed->outgoing, ""});
+    chooseLevel(level);
+
+    if (!headless) {
+        LaunchOptions windowed = o;
+        windowed.inputFile.clear();  // the shot script is for headless runs
+        return runApp(rt, windowed, "GameScene", &frontend);
+    }
+
+    std::unique_ptr<RenderBackend> offscreen;
+    if (!o.screenshot.empty() && !(offscreen = frontend.makeOffscreenRenderer(rt))) {
+        std::fprintf(stderr, "cushion: cannot render offscreen for --screenshot\n");
+        return 1;
+    }
+    rt.loadSceneNow("GameScene");
+    OnlineMatch* match = OnlineMatch::current();
+    if (!match) {
+        std::fprintf(stderr, "cushion: the online match did not start\n");
+        return 1;
+    }
+    AutoPlayer::registerScriptOrder();
+    auto& player = GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
+    player.side = 1;
+    player.useRollouts = false;  // no copies of a process that holds a network link
+    player.seed = o.seed.value_or(0);
+    if (skill) {
+        player.skill = *skill;
+    } else {
+        player.planSource = [script, next = std::size_t(0)]() mutable -> std::optional<ShotPlan> {
+            if (next >= script.size()) return std::nullopt;
+            return script[next++];
+        };
+    }
+
+    while (match->outcome() == OnlineMatch::Outcome::playing && !rt.quitRequested()) {
+        if (o.seconds && rt.clock().time >= *o.seconds) match->abandon("--seconds ran out");
+        if (o.frames && rt.clock().frameCount >= *o.frames) match->abandon("--frames ran out");
+        if (player.outOfPlans()) match->abandon("the shot script ran out");
+        if (match->outcome() != OnlineMatch::Outcome::playing) break;
+        if (match->waitingForOpponent()) std::this_thread::sleep_for(kWaitingFrame);
+        rt.frame(kFrame);
+    }
+    const OnlineMatch::Outcome outcome = match->outcome();
+    const long shots = match->shots();
+    const int played = GlobalGameHandler::levelNumer;
+    // What the match's end said (the last rest, the referee's report) leaves before the link
+    // closes with the process.
+    for (int i = 0; i < 10; ++i) {
+        client.poll(rt.clock().time);
+        std::this_thread::sleep_for(kAgreementPoll);
+    }
+    if (offscreen) {
+        offscreen->render();
+        if (!frontend.writeScreenshot(*offscreen, o.screenshot))
+            std::fprintf(stderr, "cushion: could not write %s\n", o.screenshot.c_str());
+    }
+    say(played,
+        outcome == OnlineMatch::Outcome::won    ? "won"
+        : outcome == OnlineMatch::Outcome::lost ? "lost"
+                                                : "unfinished",
+        shots);
+    return outcome == OnlineMatch::Outcome::unfinished ? 3 : 0;
+}

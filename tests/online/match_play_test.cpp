@@ -1,0 +1,153 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "client_support.h"
+#include "helpers/GameRun.h"
+
+// Two game processes playing one match against each other through the suite's server, each
+// headless with its own account: the inviter breaks, the other accepts.
+
+namespace {
+
+using testing_support::GameRun;
+using testing_support::runGame;
+
+struct Side {
+    GameRun run;
+    std::string level, outcome;
+    long shots = -1;
+    std::vector<double> differences;         ///< one per shot replayed here
+    std::set<long> sent, played;             ///< shots struck here, shots heard and replayed here
+    std::map<long, std::string> livesShown;  ///< the lives label as each shot was struck
+
+    explicit Side(GameRun r) : run(std::move(r)) {
+        std::smatch m;
+        static const std::regex result(
+            "online match ([0-9]+) (won|lost|unfinished) shots ([0-9]+)");
+        if (std::regex_search(run.output, m, result)) {
+            level = m[1];
+            outcome = m[2];
+            shots = std::stol(m[3]);
+        }
+        static const std::regex difference("online: largest difference ([-+.e0-9]+)");
+        static const std::regex shot("online: shot ([0-9]+) (sent|played), lives shown ([0-9]+)");
+        for (std::sregex_iterator i(run.output.begin(), run.output.end(), difference), end;
+             i != end; ++i)
+            differences.push_back(std::stod((*i)[1]));
+        for (std::sregex_iterator i(run.output.begin(), run.output.end(), shot), end; i != end;
+             ++i) {
+            const long n = std::stol((*i)[1]);
+            ((*i)[2] == "sent" ? sent : played).insert(n);
+            livesShown[n] = (*i)[3];
+        }
+    }
+    double largestDifference() const {
+        double largest = 0;
+        for (double d : differences) largest = std::max(largest, d);
+        return largest;
+    }
+};
+
+class MatchPlay : public client_test::ClientSuite {
+protected:
+    /// A file of the test's own; none is made without `contents`.
+    std::string file(const std::string& name, const std::optional<std::string>& contents = {}) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("cushion-match-" + std::to_string(::getpid()) + "-" + name);
+        if (contents) std::ofstream(path, std::ios::binary) << *contents;
+        made_.push_back(path);
+        return path.string();
+    }
+    void TearDown() override {
+        for (const auto& p : made_) {
+            std::error_code ignored;
+            std::filesystem::remove(p, ignored);
+            std::filesystem::remove(p.string() + ".lock", ignored);
+            std::filesystem::remove(p.string() + ".bak", ignored);
+        }
+    }
+    /// A new account and the flags that sign in with it.
+    std::string player(const std::string& name) {
+        const std::string account = name + std::to_string(++accounts_);
+        EXPECT_TRUE(server_->registerAccount(account, "match-password-1"));
+        names_.push_back(account);
+        return "--headless --no-ads --server 127.0.0.1:" + std::to_string(server_->clientPort()) +
+               "@" + server_->domain() + " --account " + account + " --password-file " +
+               file(account + ".pw", "match-password-1\n");
+    }
+    /// Runs both at once; the inviter invites the account made last.
+    std::pair<Side, Side> play(const std::string& inviter, const std::string& accepter) {
+        auto host = std::async(std::launch::async, [=] { return runGame(inviter); });
+        auto guest = std::async(std::launch::async, [=] { return runGame(accepter); });
+        return {Side(host.get()), Side(guest.get())};
+    }
+    /// What both sides must agree on whatever the shots were.
+    void expectOneMatch(const Side& host, const Side& guest, const std::string& level) {
+        const auto tail = [](const GameRun& r) {
+            return r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+        };
+        EXPECT_EQ(host.level, level) << tail(host.run);
+        EXPECT_EQ(guest.level, level) << tail(guest.run);
+        EXPECT_EQ(host.shots, guest.shots);
+        EXPECT_GT(host.shots, 0);
+        EXPECT_EQ(std::set<std::string>({host.outcome, guest.outcome}),
+                  std::set<std::string>({"won", "lost"}));
+        // Every shot is struck on one device and replayed on the other, never struck twice.
+        EXPECT_EQ(host.sent, guest.played);
+        EXPECT_EQ(guest.sent, host.played);
+        for (long n : host.sent) EXPECT_EQ(host.played.count(n), 0u) << "shot " << n;
+        EXPECT_EQ(long(host.sent.size() + guest.sent.size()), host.shots);
+        EXPECT_EQ(host.livesShown, guest.livesShown);
+        // Each replayed shot comes to rest where the shooter's did before the snap.
+        EXPECT_EQ(long(host.differences.size() + guest.differences.size()), host.shots);
+        EXPECT_LT(host.largestDifference(), 0.001);
+        EXPECT_LT(guest.largestDifference(), 0.001);
+        std::printf("%ld shots, the inviter %s; largest difference before the snap: %g\n",
+                    host.shots, host.outcome.c_str(),
+                    std::max(host.largestDifference(), guest.largestDifference()));
+    }
+    std::vector<std::filesystem::path> made_;
+    std::vector<std::string> names_;
+};
+
+TEST_F(MatchPlay, TwoAutoplayersPlayAWholeLevelToItsEnd) {
+    const std::string guest = player("guest") + " --accept --autoplay expert --seed 2";
+    const std::string invited = names_.back();
+    const std::string host =
+        player("host") + " --invite " + invited + " --level 19 --autoplay expert --seed 1";
+    const auto [h, g] = play(host, guest);
+    expectOneMatch(h, g, "19");
+}
+
+TEST_F(MatchPlay, ScriptedShotsPlayAMatchUntilTheLivesRunOut) {
+    // Soft shots away from the rack pot nothing: every one costs a life, the break's
+    // "Invalid Strike" included, so the match ends on the shot that takes the level's last.
+    std::string shots = "# angle strength spin\n";
+    for (int i = 0; i < 16; ++i) shots += "shot " + std::to_string(170 + 2 * i) + " 4 0\n";
+    const std::string guest = player("guest") + " --accept --prefs " + file("guest.json") +
+                              " --input " + file("guest-shots", shots);
+    const std::string invited = names_.back();
+    const std::string host = player("host") + " --invite " + invited + " --level 19 --prefs " +
+                             file("host.json") + " --input " + file("host-shots", shots);
+    const auto [h, g] = play(host, guest);
+    expectOneMatch(h, g, "19");
+    ASSERT_EQ(h.livesShown.count(1), 1u);
+    const long lives = std::stol(h.livesShown.at(1));
+    EXPECT_EQ(h.shots, lives);
+    for (long n = 1; n <= h.shots; ++n) {
+        EXPECT_EQ(h.sent.count(n), std::size_t(n % 2)) << "the sides alternate, shot " << n;
+        EXPECT_EQ(h.livesShown.count(n) ? h.livesShown.at(n) : "", std::to_string(lives - n + 1));
+    }
+    // With nothing potted the side that did not break wins.
+    EXPECT_EQ(g.outcome, "won");
+}
+
+}  // namespace
