@@ -247,7 +247,6 @@ void CueController::strike(const Strike& shot) {
     if (!body) return;
 
     shotMyTurnDone = true;
-    metABall_ = false;
     for (const auto& ball : gm.balls)
         if (GameObject* g = ball.get())
             if (auto* rb = g->GetComponent<Rigidbody>())

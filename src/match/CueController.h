@@ -167,9 +167,9 @@ private:
     void turnCue(engine::GameObject& turning, float dx, float dy, const engine::Vec3& p);
 
     std::optional<Strike> receivedStrike_;
-    // The cue ball has met an object ball since the strike. The rules' own record of it
-    // counts only on the device whose side shoots; the tunnelling correction must run alike
-    // on every device that plays the shot.
+    // The cue ball has met an object ball since the last hand-over, as the rules' own record
+    // has it; that record counts only on the device whose side shoots, and the tunnelling
+    // correction must run alike on every device that plays the shot.
     bool metABall_ = false;
     /// The aim cast of the lines from the cue ball along `dir`: what it meets, the ghost
     /// ball's place and whether a ball is met first.

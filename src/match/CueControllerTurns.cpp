@@ -98,6 +98,7 @@ void CueController::handOver(bool showTurnMessage) {
 
     ballsInMovement = false;
     gm.firstBallTouched = false;
+    metABall_ = false;
     gm.wasFault = false;
     gm.validPot = false;
     gm.ballTouchedBand = 0;

@@ -45,7 +45,8 @@ void listenForMatches(online::OnlineClient& client) {
         startOnlineMatch({a.peer, a.level > 0 ? a.level : kFirstLevel, a.outgoing, ""});
     };
     client.matchmaking().onMatch = [&client](const online::Matchmaking::Match& m) {
-        startOnlineMatch({m.opponent, m.level, online::bareJid(m.breaker) == client.jid(), m.id});
+        startOnlineMatch({m.opponent, m.level, online::bareJid(m.breaker) == client.jid(), m.id,
+                          m.stake, m.coins, m.opponentCoins});
     };
 }
 

@@ -80,7 +80,10 @@ TEST(ComputerOpponent, PlaysPlayerTwoToTheEndOfTheLevel) {
     EXPECT_GT(shotsBy[1], 0);
     EXPECT_GT(shotsBy[2], 0) << "the computer took its turns";
     EXPECT_GT(match.table.logCount("Turn: ") + match.table.logCount("Fault: "), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 0) << "the computer earns nothing of its own";
+    // Clearing the level pays the player its reward of 100, with the computer's help or not;
+    // the computer earns nothing of its own.
+    const bool cleared = one.result() == AutoPlayer::Result::Cleared;
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), cleared ? 100 : 0);
 }
 
 // While the computer has the table, a drag of the player's over it turns nothing.

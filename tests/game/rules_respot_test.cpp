@@ -171,9 +171,12 @@ TEST_P(RulesRespot, TheCueBallComesBackOnTheClothClearOfTheBalls) {
 
 std::vector<RespotCase> respotCases() {
     std::vector<RespotCase> cases;
-    for (int level : {1, 2, 3, 4, 5, 8, 12, 14, 18})
+    for (int level : {1, 2, 3, 4, 5, 6, 8, 12, 14, 18})
         for (Blockers b : {Blockers::Two, Blockers::Three, Blockers::Five, Blockers::RowAcross})
-            cases.push_back({level, b, Scratch::Direct});
+            // The thinned racks of levels 12 and 18 hold too few balls to cross their tables;
+            // the long table of level 6 keeps its full rack.
+            if (b != Blockers::RowAcross || (level != 12 && level != 18))
+                cases.push_back({level, b, Scratch::Direct});
     for (int level : {2, 3, 4, 5, 10})
         for (Blockers b : {Blockers::Two, Blockers::Three, Blockers::RowAcross})
             cases.push_back({level, b, Scratch::Played});
