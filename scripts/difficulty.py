@@ -141,6 +141,60 @@ def print_table(rows):
             100 * r["ci_high"], r["mean_shots"], r["mean_lives_used"], r["mean_cpu_s"]))
 
 
+# The curve a player enjoys: "casual" clears the first level nearly always and the last
+# one seldom, with no level easier than the one before it by more than RISE_ALLOWED beyond
+# what the measurement can tell apart (a level's clear rate may lie at most that far above
+# the upper end of the previous level's 95 % interval), and "expert" clears every level
+# often.
+FIRST_LEVEL, LAST_LEVEL = 1, 19
+CASUAL_FIRST_AT_LEAST = 0.90
+CASUAL_LAST_AT_MOST = 0.40
+RISE_ALLOWED = 0.05
+EXPERT_AT_LEAST = 0.60
+
+
+def curve_faults(rows):
+    """What keeps the measured curve from the one a player enjoys, one line each; None
+    when the run did not measure enough of it to judge."""
+    casual = {r["level"]: r for r in rows if r["preset"] == "casual"}
+    expert = {r["level"]: r for r in rows if r["preset"] == "expert"}
+    if FIRST_LEVEL not in casual or LAST_LEVEL not in casual:
+        return None
+    faults = []
+    first, last = casual[FIRST_LEVEL], casual[LAST_LEVEL]
+    if first["clear_rate"] < CASUAL_FIRST_AT_LEAST:
+        faults.append("casual clears level %d %.1f %% of the time, below %.0f %%" % (
+            FIRST_LEVEL, 100 * first["clear_rate"], 100 * CASUAL_FIRST_AT_LEAST))
+    if last["clear_rate"] > CASUAL_LAST_AT_MOST:
+        faults.append("casual clears level %d %.1f %% of the time, above %.0f %%" % (
+            LAST_LEVEL, 100 * last["clear_rate"], 100 * CASUAL_LAST_AT_MOST))
+    for level in sorted(casual):
+        before = casual.get(level - 1)
+        if before and casual[level]["clear_rate"] > before["ci_high"] + RISE_ALLOWED:
+            faults.append("casual level %d (%.1f %%) is easier than level %d "
+                          "(%.1f %%, interval up to %.1f %%) by more than %.0f points" % (
+                              level, 100 * casual[level]["clear_rate"], level - 1,
+                              100 * before["clear_rate"], 100 * before["ci_high"],
+                              100 * RISE_ALLOWED))
+    for level in sorted(expert):
+        if expert[level]["clear_rate"] < EXPERT_AT_LEAST:
+            faults.append("expert clears level %d %.1f %% of the time, below %.0f %%" % (
+                level, 100 * expert[level]["clear_rate"], 100 * EXPERT_AT_LEAST))
+    return faults
+
+
+def print_verdict(faults):
+    if faults is None:
+        print("curve: not judged (it needs casual games of levels %d and %d)" % (
+            FIRST_LEVEL, LAST_LEVEL))
+    elif not faults:
+        print("curve: passes")
+    else:
+        print("curve: fails")
+        for fault in faults:
+            print("  " + fault)
+
+
 # A 3x5 pixel font for the plot's labels: each glyph is five rows of three bits.
 FONT = {
     "0": "111101101101111", "1": "010110010010111", "2": "111001111100111",
@@ -295,6 +349,7 @@ def main():
     write_csv(rows, csv_path)
     plot(rows, png_path)
     print_table(rows)
+    print_verdict(curve_faults(rows))
     cpu = sum(r["cpu"] for r in results)
     print("%d games in %s on %d jobs; %.2f CPU s a game; %.0f CPU s in all" % (
         len(results), clock(wall), args.jobs, cpu / max(len(results), 1), cpu))

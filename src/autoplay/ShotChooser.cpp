@@ -35,6 +35,10 @@ constexpr float kBreakOffsets[] = {-0.4f, 0.4f, -1.2f, 1.2f};
 // The follow and draw a player who uses spin tries, as a share of the selector's reach.
 constexpr float kSpinTried = 0.7f;
 
+// The cue ball in hand goes down at least this far inside the placement limits: on their
+// very edge it touches a cushion's volume, and the game walks it back along the way it came.
+constexpr float kHandCushionMargin = 0.05f;
+
 float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 float length(Vec2 v) { return std::hypot(v.x, v.y); }
 
@@ -204,6 +208,10 @@ Vec2 ShotChooser::placeCueBall(const TableView& view) const {
         yMin = std::max(yMin, view.handLimits->yMin);
         yMax = std::min(yMax, view.handLimits->yMax);
     }
+    xMin += kHandCushionMargin;
+    xMax -= kHandCushionMargin;
+    yMin += kHandCushionMargin;
+    yMax -= kHandCushionMargin;
     constexpr int kColumns = 16, kRows = 8;
     const float keepOff = 2 * view.ballRadius + 0.1f;
     Vec2 best = view.cueBall;

@@ -21,10 +21,12 @@ public:
     static void forgetMenu();
 
     /// The lives the menu scene puts in `Remaining_Lifes`, one entry per level number: the
-    /// first-run game, then levels 1 to 19 with fewer lives as they get harder. A level
-    /// started from the command line gets its entry too.
-    static inline const std::vector<int> levelLives{5,  20, 19, 18, 17, 16, 15, 14, 14, 13,
-                                                    13, 12, 12, 11, 11, 10, 10, 9,  9,  8};
+    /// first-run game, then levels 1 to 19 with fewer lives as they get harder. The figures
+    /// follow the autoplayer's measured clear rates (`make difficulty`): the long table of
+    /// levels 1, 6 and 7 costs the most misses a ball. A level started from the command line
+    /// gets its entry too.
+    static inline const std::vector<int> levelLives{5,  26, 24, 24, 24, 24, 24, 22, 14, 14,
+                                                    14, 12, 11, 10, 9,  9,  8,  8,  8,  7};
 
     engine::Ref<engine::GameObject> MenuPanel;
     engine::Ref<engine::GameObject> LevelSelectionPanel;

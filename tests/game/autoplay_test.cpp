@@ -118,6 +118,36 @@ TEST(AutoPlayerInput, PlaysTheChosenAimSpinAndStrength) {
     }
 }
 
+// Ball in hand on the narrow table with three balls left at the far end: the easiest pot is
+// from the far cushion, and the autoplayer puts the cue ball down short of its rubber, where
+// it stays, instead of on the limits' very edge, where the game walks it back and the shot
+// chosen for the far spot is played from the near one.
+TEST(AutoPlayerHand, PutsTheCueBallDownWhereItStaysAndHitsABall) {
+    AutoGame game(4, "casual", 1);
+    shot::Table& t = game.table;
+    const std::vector<Vec2> left = {{-0.21f, 1.17f}, {0.32f, 0.93f}, {0.20f, 1.46f}};
+    std::vector<GameObject*> keep;
+    for (size_t i = 0; i < left.size(); ++i) {
+        t.place(t.ball(int(i) + 1), left[i]);
+        keep.push_back(&t.ball(int(i) + 1));
+    }
+    t.parkAllBut(keep);
+    GameManager& gm = GameManager::Instance();
+    gm.ballsStriked = true;  // the break was judged: the cue ball in hand may be moved
+    ASSERT_TRUE(gm.hasCueInHand);
+
+    bool onACushion = false, touched = false;
+    ASSERT_TRUE(t.h.runUntil(
+        [&] {
+            onACushion = onACushion || GlobalGameHandler::isBumper;
+            touched = touched || gm.firstBallTouched;
+            return game.player->shots() >= 1 && !t.cue().ballsInMovement;
+        },
+        60));
+    EXPECT_FALSE(onACushion) << "the cue ball in hand was put on a cushion";
+    EXPECT_TRUE(touched) << "the shot's cue ball touched no ball";
+}
+
 struct GameRun {
     int status;
     std::string out, err;
