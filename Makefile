@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run build test bench fuzz format clean package server difficulty
+.PHONY: setup run build test bench fuzz format clean package server difficulty load load-faults
 
 setup:
 	bash scripts/setup
@@ -33,6 +33,19 @@ server: setup
 	cmake -S . -B build/server -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF
 	cmake --build build/server -j $(JOBS) --target cushion_referee
 	bash server/run.sh
+
+# Load on one server, not in CI nor in make test (server/load/run.sh): CLIENTS headless players,
+# paired by the referee, play SECONDS against a private ejabberd and referee on loopback, and
+# the figures are printed (shots lost, round trips, results and coins, server CPU and memory).
+# load-faults does the same across a wire that delays 100 ms and loses 2 % each way (as root).
+# (load-faults comes first: a line that starts with "load " is GNU make's load directive.)
+CLIENTS ?= 200
+SECONDS ?= 300
+load-faults load: setup
+	cmake -S . -B build/load -DCMAKE_BUILD_TYPE=Release -DCUSHION_TESTS=OFF
+	cmake --build build/load -j $(JOBS) --target cushion_load cushion_referee
+	LOAD_CLIENTS=$(CLIENTS) LOAD_SECONDS=$(SECONDS) bash server/load/run.sh \
+		$(if $(filter load-faults,$@),--faults)
 
 # How hard every level is: GAMES casual games per level and OTHER_GAMES beginner and expert
 # ones, headless on JOBS cores, seeded; writes build/difficulty/difficulty.{csv,png}.
