@@ -110,7 +110,7 @@ GameObject& buildMainPanel(GameObject& canvas, InitMenuScript& menu, GameObject&
                ui::colors::orange, onMenu(menu, [](InitMenuScript& m) { m.ShowMoreCoin(); }));
     ui::button(panel, "MoreGamesButton", "MoreGames", kCentre, {290, -140}, {260, 72},
                ui::colors::purple, onMenu(menu, [](InitMenuScript& m) { m.OnMoreGameOn(); }));
-    ui::button(panel, "QuitButton", "Quit", kCentre, {0, -245}, {200, 58}, ui::colors::red,
+    ui::button(panel, "QuitButton", "Quit", kCentre, {145, -245}, {260, 58}, ui::colors::red,
                onMenu(menu, [](InitMenuScript& m) { m.OnQuit(); }), 24);
     menu.MoreGames = Ref<Animator>(&buildMoreGamesDrawer(panel, ads, {425, 30}));
     return panel;
@@ -205,7 +205,7 @@ void buildMenuScene() {
     menuParts::buildCoinWindows(popups, menu, coins);
     Ref<GameObject> friends(&menuParts::buildFriends(popups, menu));
     ui::button(
-        mainPanel, "FriendsButton", "Friends", kCentre, {-290, -245}, {260, 58}, ui::colors::blue,
+        mainPanel, "FriendsButton", "Friends", kCentre, {-145, -245}, {260, 58}, ui::colors::blue,
         [friends] {
             if (friends) friends->SetActive(true);
         },
