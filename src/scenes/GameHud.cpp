@@ -37,15 +37,12 @@ namespace {
 constexpr const char* kCustomAdUrl =
     "https://play.google.com/store/apps/details?id=com.cushion.tablesplus";
 
+using hud::kBlue, hud::kBubble, hud::kCard, hud::kGreen, hud::kGrey;
+
 const Color kBar = Color::rgb255(14, 22, 30, 200);
-const Color kCard = Color::rgb255(18, 28, 38, 235);
-const Color kBubble = Color::rgb255(250, 248, 240, 240);
 const Color kGold = Color::rgb255(255, 204, 72);
 const Color kText = Color::rgb255(245, 245, 240);
 const Color kTextDim = Color::rgb255(176, 188, 196);
-const Color kGreen = Color::rgb255(46, 170, 92);
-const Color kBlue = Color::rgb255(56, 112, 200);
-const Color kGrey = Color::rgb255(84, 94, 106);
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1.f};

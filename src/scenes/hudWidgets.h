@@ -16,6 +16,13 @@
 /// do.
 namespace hud {
 
+/// The match screen's colours, shared by its bar, its cards and the online players' panels.
+inline const engine::Color kCard = engine::Color::rgb255(18, 28, 38, 235);
+inline const engine::Color kBubble = engine::Color::rgb255(250, 248, 240, 240);
+inline const engine::Color kGreen = engine::Color::rgb255(46, 170, 92);
+inline const engine::Color kBlue = engine::Color::rgb255(56, 112, 200);
+inline const engine::Color kGrey = engine::Color::rgb255(84, 94, 106);
+
 engine::RectTransform& element(engine::GameObject& parent, const std::string& name,
                                engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size);
 

@@ -26,14 +26,10 @@ namespace colors = menuWidgets::colors;
 
 namespace {
 
-// The match bar's colours; the panels cover the bar's ends, so theirs is opaque.
+using hud::kBlue, hud::kBubble, hud::kCard, hud::kGreen, hud::kGrey;
+// The match bar's colour; the panels cover the bar's ends, so theirs is opaque.
 const Color kPanel = Color::rgb255(14, 22, 30);
-const Color kCard = Color::rgb255(18, 28, 38, 235);
-const Color kBubble = Color::rgb255(250, 248, 240, 240);
 const Color kBubbleText = Color::rgb255(28, 32, 40);
-const Color kBlue = Color::rgb255(56, 112, 200);
-const Color kGreen = Color::rgb255(46, 170, 92);
-const Color kGrey = Color::rgb255(84, 94, 106);
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1.f};

@@ -16,25 +16,9 @@ using testing_support::runGame;
 
 class ClientCommandLine : public client_test::ClientSuite {
 protected:
-    std::string file(const std::string& name, const std::string& contents) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("cushion-cli-" + std::to_string(::getpid()) + "-" + name);
-        std::ofstream(path, std::ios::binary) << contents;
-        made_.push_back(path);
-        return path.string();
-    }
-    void TearDown() override {
-        for (const auto& p : made_) {
-            std::error_code ignored;
-            std::filesystem::remove(p, ignored);
-            std::filesystem::remove(p.string() + ".lock", ignored);
-            std::filesystem::remove(p.string() + ".bak", ignored);
-        }
-    }
     std::string serverFlag() const {
         return "127.0.0.1:" + std::to_string(server_->clientPort()) + "@" + server_->domain();
     }
-    std::vector<std::filesystem::path> made_;
 };
 
 TEST_F(ClientCommandLine, SignsInHeadlessAndSaysHowItWent) {

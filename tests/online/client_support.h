@@ -1,13 +1,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EjabberdServer.h"
 #include "engine/core/Log.h"
@@ -32,6 +37,24 @@ protected:
     }
     void SetUp() override {
         if (!server_) GTEST_SKIP() << "ejabberd could not start";
+    }
+    void TearDown() override {
+        for (const auto& p : made_) {
+            std::error_code ignored;
+            std::filesystem::remove(p, ignored);
+            std::filesystem::remove(p.string() + ".lock", ignored);
+            std::filesystem::remove(p.string() + ".bak", ignored);
+        }
+    }
+
+    /// A file of the test's own, removed after it with what the game saves beside it; none is
+    /// made without `contents`.
+    std::string file(const std::string& name, const std::optional<std::string>& contents = {}) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("cushion-online-" + std::to_string(::getpid()) + "-" + name);
+        if (contents) std::ofstream(path, std::ios::binary) << *contents;
+        made_.push_back(path);
+        return path.string();
     }
 
     static online::Endpoint endpoint() {
@@ -74,6 +97,7 @@ protected:
     }
 
     double now_ = 0;
+    std::vector<std::filesystem::path> made_;
     static inline online_test::EjabberdServer* server_ = nullptr;
     static inline int accounts_ = 0;
 };

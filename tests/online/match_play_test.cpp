@@ -58,22 +58,6 @@ struct Side {
 
 class MatchPlay : public client_test::ClientSuite {
 protected:
-    /// A file of the test's own; none is made without `contents`.
-    std::string file(const std::string& name, const std::optional<std::string>& contents = {}) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("cushion-match-" + std::to_string(::getpid()) + "-" + name);
-        if (contents) std::ofstream(path, std::ios::binary) << *contents;
-        made_.push_back(path);
-        return path.string();
-    }
-    void TearDown() override {
-        for (const auto& p : made_) {
-            std::error_code ignored;
-            std::filesystem::remove(p, ignored);
-            std::filesystem::remove(p.string() + ".lock", ignored);
-            std::filesystem::remove(p.string() + ".bak", ignored);
-        }
-    }
     /// A new account and the flags that sign in with it.
     std::string player(const std::string& name) {
         const std::string account = name + std::to_string(++accounts_);
@@ -114,7 +98,6 @@ protected:
                     host.shots, host.outcome.c_str(),
                     std::max(host.largestDifference(), guest.largestDifference()));
     }
-    std::vector<std::filesystem::path> made_;
     std::vector<std::string> names_;
 };
 
