@@ -175,6 +175,8 @@ void OnlineMatch::Start() {
     Log::print("online match: level ", match_.level, " against ", match_.peer, ", ",
                match_.iBreak ? "breaking" : "the opponent breaks");
     showPanels();
+    // The computer's best shot would be advice against a person: no hints online.
+    if (GameObject* hint = GameObject::Find("HintCorner")) hint->SetActive(false);
 }
 
 void OnlineMatch::showPanels() {
@@ -209,6 +211,10 @@ bool OnlineMatch::waitingForOpponent() const {
 }
 
 void OnlineMatch::Update() {
+    // The rack's last ball: the match ends after that shot's hand-over, and this match
+    // unlocks no level and pays nothing, so the match screen never hears of it, not even
+    // from the potted balls still rolling down the tube once the match is over.
+    GlobalGameHandler::LevelCompleteFlag = false;
     if (outcome_ != Outcome::playing) return;
     CueController* cc = cue();
     if (!cc) return;
@@ -221,10 +227,6 @@ void OnlineMatch::Update() {
             if (GameControllerScript* screen = GameControllerScript::gameController.get())
                 screen->hideBubble();  // "you are breaking" is the other device's to read
     }
-
-    // The rack's last ball: the match ends after that shot's hand-over, and this match
-    // unlocks no level and pays nothing, so the match screen never hears of it.
-    GlobalGameHandler::LevelCompleteFlag = false;
 
     cc->isServer = myTurn() && outcome_ == Outcome::playing;
     if (!myTurn())
@@ -432,11 +434,10 @@ void OnlineMatch::checkEnd() {
                  : lastPotSide_ != 0             ? lastPotSide_
                  : match_.iBreak                 ? kOpponent
                                                  : kMe;
+    // The winner screen tells the end; the level's own panel would offer the next level.
     if (cleared)
-        if (GameControllerScript* screen = GameControllerScript::gameController.get()) {
-            setActive(screen->levelComptext, true);
+        if (GameControllerScript* screen = GameControllerScript::gameController.get())
             screen->hideAllControls();
-        }
     finish(winner == kMe ? Outcome::won : Outcome::lost);
 }
 

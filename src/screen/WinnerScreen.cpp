@@ -53,6 +53,9 @@ void WinnerScreen::showResult(const MatchSummary& summary) {
         write(pots[i], std::to_string(sides[i]->pots));
     }
     renew(rematchButton, "OnlineRematch");
+    // Only a match that can start again offers it: a button that leads nowhere is worse
+    // than none.
+    if (!onRematch) setActive(rematchButton, false);
     renew(acceptButton, "Accept");
     setActive(offer, false);
     setActive(window, true);

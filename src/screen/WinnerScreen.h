@@ -19,7 +19,8 @@ struct MatchSummary {
 };
 
 /// The end of an online match: who won, the payout, each side's shots and pots, and the
-/// choice of a rematch or leaving. "Rematch" asks for one (`onRematch`) and then waits; an
+/// choice of a rematch or leaving. "Rematch", shown only when `onRematch` is set as the
+/// result is shown, asks for one and then waits; an
 /// offer from the other side (`showRematchOffer`) shows with its own accept button
 /// (`onAcceptRematch`); "Leave" calls `onLeave` and returns to the menu. Which match follows
 /// is the online match's business: this screen only shows and asks.
