@@ -18,6 +18,11 @@ namespace protocol = online::referee_protocol;
 constexpr auto kResultWait = std::chrono::milliseconds(300);
 constexpr int kStart = protocol::kStartingCoins;
 
+/// What `player` holds after a match for `stake` that `winner` won ("": nobody, stakes back).
+long long balanceAfter(const std::string& winner, const std::string& player, long long stake) {
+    return winner.empty() ? kStart : winner == player ? kStart + stake : kStart - stake;
+}
+
 class RefereeStakes : public RefereeSuite {
 protected:
     static void SetUpTestSuite() { startServer({"eve", "fay", "gus"}); }
@@ -105,12 +110,8 @@ TEST_F(RefereeStakes, TheWinnerIsPaidBothStakesExactlyOnce) {
             }
         }
         const long long paid = c.winner.empty() ? 0 : 2 * stake;
-        const long long coins[] = {c.winner.empty()    ? kStart
-                                   : c.winner == "eve" ? kStart + stake
-                                                       : kStart - stake,
-                                   c.winner.empty()    ? kStart
-                                   : c.winner == "fay" ? kStart + stake
-                                                       : kStart - stake};
+        const long long coins[] = {balanceAfter(c.winner, "eve", stake),
+                                   balanceAfter(c.winner, "fay", stake)};
         for (int side : {0, 1}) {
             xmpp_stanza_t* recorded =
                 waitForRefereePayloads(*sides[side], protocol::kRecorded, 1, matchId);
@@ -343,12 +344,8 @@ TEST_F(RefereeStakes, ASideAwayPastTheBoundForfeits) {
             sides[1] = signIn("fay");
         }
         ASSERT_TRUE(sides[0] && sides[1]);
-        const long long coins[] = {c.winner.empty()    ? kStart
-                                   : c.winner == "eve" ? kStart + stake
-                                                       : kStart - stake,
-                                   c.winner.empty()    ? kStart
-                                   : c.winner == "fay" ? kStart + stake
-                                                       : kStart - stake};
+        const long long coins[] = {balanceAfter(c.winner, "eve", stake),
+                                   balanceAfter(c.winner, "fay", stake)};
         for (int side : {0, 1}) {
             auto* recorded = waitForRefereePayloads(*sides[side], protocol::kRecorded, 1, matchId);
             ASSERT_NE(recorded, nullptr) << "side " << side << " heard no result";
