@@ -34,9 +34,10 @@ std::optional<RaycastHit> castSphere(const PhysicsWorld::Impl& world, const Vec3
     const btVector3 end = o + d * maxDistance, e(r, r, r);
     const btVector3 lo = shapes::minOf(o, end) - e, hi = shapes::maxOf(o, end) + e;
     std::optional<RaycastHit> best;
-    for (const Collider::Impl* c : world.colliders) {
+    for (size_t i = 0; i < world.colliders.size(); ++i) {
+        const Collider::Impl* c = world.colliders[i];
         if (!wanted(*c, layerMask, triggers)) continue;
-        const shapes::WorldShape s = c->worldShape();
+        const shapes::WorldShape s = world.shapeOf(i);
         if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
         // A shape the sphere already overlaps is not hit; one it just touches is hit at
         // once if the cast heads into it.
@@ -92,9 +93,10 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const btVector3 end = o + d * maxDistance;
     const btVector3 lo = shapes::minOf(o, end), hi = shapes::maxOf(o, end);
     std::optional<RaycastHit> best;
-    for (const Collider::Impl* c : impl_->colliders) {
+    for (size_t i = 0; i < impl_->colliders.size(); ++i) {
+        const Collider::Impl* c = impl_->colliders[i];
         if (!wanted(*c, layerMask, triggers)) continue;
-        const shapes::WorldShape s = c->worldShape();
+        const shapes::WorldShape s = impl_->shapeOf(i);
         if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
         const auto hit = shapes::raycast(s, o, d, maxDistance);
         if (!hit || (best && hit->distance >= best->distance)) continue;

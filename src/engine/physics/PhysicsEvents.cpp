@@ -134,21 +134,22 @@ void PhysicsWorld::Impl::recordContacts() {
     }
 }
 
+void PhysicsWorld::Impl::locateBalls() {
+    ballsAt.clear();
+    for (Rigidbody::Impl* b : bodies)
+        if (b->isBall()) ballsAt.push_back({b, b->ballCenter(), b->ballRadius()});
+}
+
 void PhysicsWorld::Impl::measureOverlap() {
-    ballCentres.clear();
-    for (const Rigidbody::Impl* b : bodies)
-        ballCentres.push_back(b->isBall() ? b->ballCenter() : btVector3(0, 0, 0));
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        const Rigidbody::Impl& a = *bodies[i];
-        if (!a.isBall()) continue;
-        const btVector3& ca = ballCentres[i];
-        for (size_t j = i + 1; j < bodies.size(); ++j) {
-            const Rigidbody::Impl& b = *bodies[j];
-            if (!b.isBall() || !layersCollide(a.layer, b.layer)) continue;
+    locateBalls();
+    for (size_t i = 0; i < ballsAt.size(); ++i) {
+        const BallAt& a = ballsAt[i];
+        for (size_t j = i + 1; j < ballsAt.size(); ++j) {
+            const BallAt& b = ballsAt[j];
             // Only overlapping pairs can deepen the worst overlap, which starts at zero.
-            const btScalar radii = a.ballRadius() + b.ballRadius();
-            const btScalar dist2 = (ballCentres[j] - ca).length2();
-            if (dist2 >= radii * radii) continue;
+            const btScalar radii = a.radius + b.radius;
+            const btScalar dist2 = (b.center - a.center).length2();
+            if (dist2 >= radii * radii || !layersCollide(a.body->layer, b.body->layer)) continue;
             const btScalar depth = radii - std::sqrt(dist2);
             stats.worstOverlap = std::max(stats.worstOverlap, float(depth));
         }
@@ -164,8 +165,7 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
     // A fast ball can cross a trigger between two ticks: the path of each Bullet step counts.
     // One that overlaps at the end of the tick is found by the resting test.
     if (triggers.empty()) return;
-    triggerShapes.clear();
-    for (const Collider::Impl* t : triggers) triggerShapes.push_back(t->worldShape());
+    refreshTriggerShapes();
     for (Rigidbody::Impl* b : bodies) {
         if (!b->isBall() || !b->dynamic() || !b->awake()) continue;
         const btVector3 from = b->stepStartCenter;
@@ -175,12 +175,12 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
         const btVector3 e(r, r, r);
         const btVector3 lo = shapes::minOf(from, to) - e, hi = shapes::maxOf(from, to) + e;
         for (size_t i = 0; i < triggers.size(); ++i) {
-            Collider::Impl& t = *triggers[i];
             const shapes::WorldShape& s = triggerShapes[i];
+            if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
+            Collider::Impl& t = *triggers[i];
             // A catch trigger takes balls by their centre, and records its own entries.
             if (t.owner.catchLayer >= 0) continue;
             if (t.body == b || !layersCollide(t.layer, b->layer)) continue;
-            if (!shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax)) continue;
             if (shapes::entersOnTheWay(s, from, to, r)) recordOverlap(t, *b->parts[0]);
         }
     }
@@ -188,44 +188,42 @@ void PhysicsWorld::Impl::recordSweptOverlaps() {
 
 void PhysicsWorld::Impl::recordRestingOverlaps() {
     if (triggers.empty()) return;
-    // Shapes are worked out when a pair first needs them: most static colliders meet no
-    // trigger with a body.
-    colliderShapes.resize(colliders.size());
-    shapeKnown.assign(colliders.size(), 0);
-    auto shapeOf = [&](size_t j) -> const shapes::WorldShape& {
-        if (!shapeKnown[j]) {
-            colliderShapes[j] = colliders[j]->worldShape();
-            shapeKnown[j] = 1;
-        }
-        return colliderShapes[j];
-    };
+    refreshTriggerShapes();
+    // The colliders on a body, where the step left them; the others keep their shapes.
     bodyColliders.clear();
+    bodyShapes.clear();
     for (size_t j = 0; j < colliders.size(); ++j)
-        if (colliders[j]->body) bodyColliders.push_back(j);
-    // A trigger without a body pairs only with colliders on one, in the same order as in
-    // the whole list.
-    auto pairsOf = [&](const Collider::Impl& t, auto&& test) {
-        if (t.body)
-            for (size_t j = 0; j < colliders.size(); ++j) test(j);
-        else
-            for (size_t j : bodyColliders) test(j);
+        if (colliders[j]->body) {
+            bodyColliders.push_back(j);
+            bodyShapes.push_back(colliders[j]->worldShape());
+        }
+    auto shapeOf = [&](size_t j) -> const shapes::WorldShape& {
+        if (!colliders[j]->body) return fixedShapes[j];
+        const auto k = std::lower_bound(bodyColliders.begin(), bodyColliders.end(), j);
+        return bodyShapes[size_t(k - bodyColliders.begin())];
     };
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        Collider::Impl& t = *colliders[i];
-        if (!t.trigger) continue;
-        const shapes::WorldShape& ts = shapeOf(i);
-        pairsOf(t, [&](size_t j) {
-            Collider::Impl& c = *colliders[j];
-            // As in the usual engine, a pair needs a body on at least one side.
-            if (i == j || (!t.body && !c.body) || !layersCollide(t.layer, c.layer)) return;
-            const shapes::WorldShape& cs = shapeOf(j);
-            if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) return;
-            if (&c.owner.gameObject() == &t.owner.gameObject()) return;
-            const bool inside = t.owner.catchLayer >= 0 && c.body && c.body->isBall()
-                                    ? shapes::distanceTo(ts, c.body->ballCenter()) <= kCatchInside
-                                    : shapes::overlap(ts, cs);
-            if (inside) recordOverlap(t, c);
-        });
+    auto test = [&](Collider::Impl& t, const shapes::WorldShape& ts, Collider::Impl& c,
+                    const shapes::WorldShape& cs) {
+        if (!shapes::aabbOverlap(ts.aabbMin, ts.aabbMax, cs.aabbMin, cs.aabbMax)) return;
+        // As in the usual engine, a pair needs a body on at least one side.
+        if (&t == &c || (!t.body && !c.body) || !layersCollide(t.layer, c.layer)) return;
+        if (&c.owner.gameObject() == &t.owner.gameObject()) return;
+        const bool inside = t.owner.catchLayer >= 0 && c.body && c.body->isBall()
+                                ? shapes::distanceTo(ts, c.body->ballCenter()) <= kCatchInside
+                                : shapes::overlap(ts, cs);
+        if (inside) recordOverlap(t, c);
+    };
+    // Triggers in the order of the colliders, and for each the others in that order too, as
+    // the events are told in the order they were recorded. A trigger without a body pairs
+    // only with colliders on one.
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        Collider::Impl& t = *triggers[i];
+        const shapes::WorldShape& ts = triggerShapes[i];
+        if (t.body)
+            for (size_t j = 0; j < colliders.size(); ++j) test(t, ts, *colliders[j], shapeOf(j));
+        else
+            for (size_t k = 0; k < bodyColliders.size(); ++k)
+                test(t, ts, *colliders[bodyColliders[k]], bodyShapes[k]);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeGrid.h"
 #include "engine/physics/ShapeMath.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
@@ -169,8 +170,23 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Impl*> colliders;
     std::vector<shapes::WorldShape> staticShapes;  ///< solid colliders without a body
     std::vector<int> staticLayers;
+    shapes::ShapeGrid staticGrid;  ///< of `staticShapes`
     std::vector<Collider::Impl*> triggers;
-    bool staticsDirty = true;
+    /// Of `triggers`, in the same order. Those without a body keep their shape until the
+    /// next change; those riding on a body are worked out again by `refreshTriggerShapes`.
+    std::vector<shapes::WorldShape> triggerShapes;
+    /// Of `colliders`, in the same order, for those without a body (a default shape for the
+    /// others): a collider without a body moves or resizes only in `sync`, which renews its
+    /// shape at its end.
+    std::vector<shapes::WorldShape> fixedShapes;
+    bool staticsDirty = true;    ///< renew every list above
+    bool triggersMoved = false;  ///< renew the shapes of the triggers without a body
+    /// The world shape of `colliders[i]`, once synced.
+    shapes::WorldShape shapeOf(size_t i) const {
+        return colliders[i]->body ? colliders[i]->worldShape() : fixedShapes[i];
+    }
+    /// `latestPoseStamp()` when the last sync ended; cleared when a stamp is set back.
+    std::uint64_t syncedPoseStamp = ~std::uint64_t(0);
     bool stepping = false;
     Stats stats;
     /// Grows with every change a query could see: a collider or body that comes, goes,
@@ -225,7 +241,9 @@ struct PhysicsWorld::Impl {
     // The tick (PhysicsWorld.cpp).
     /// Brings the world up to date with the scene: shapes, materials, layers and poses.
     void sync();
-    void syncBody(Rigidbody::Impl& b);
+    /// `posesAsSynced`: no transform was written since the last sync, so that no pose or
+    /// scale can have changed and the transforms need not be asked.
+    void syncBody(Rigidbody::Impl& b, bool posesAsSynced = false);
     void syncBodyPose(Rigidbody::Impl& b, std::uint64_t stamp);
     void step(float dt);
     void bulletStep(btScalar h);
@@ -239,6 +257,7 @@ struct PhysicsWorld::Impl {
     void catchBalls();
     bool catches(const Collider::Impl& trap, const Rigidbody::Impl& b) const;
     void writeBack();
+    void refreshTriggerShapes();
     struct Ball {
         btVector3 center, velocity;
         btScalar radius;
@@ -254,10 +273,17 @@ struct PhysicsWorld::Impl {
     // Scratch of planStep and of the overlap tests.
     std::vector<Ball> balls;
     std::vector<Obstacle> obstacles;
-    std::vector<shapes::WorldShape> triggerShapes, colliderShapes;
-    std::vector<btVector3> ballCentres;      ///< of `bodies`, for the catches and overlaps
-    std::vector<std::size_t> bodyColliders;  ///< indices of colliders on a body
-    std::vector<char> shapeKnown;            ///< colliderShapes[i] is worked out
+    std::vector<std::size_t> traps;  ///< indices of the catch triggers in `triggers`
+    /// A ball where the last Bullet step left it, for the catches and overlaps.
+    struct BallAt {
+        Rigidbody::Impl* body;
+        btVector3 center;
+        btScalar radius;
+    };
+    std::vector<BallAt> ballsAt;  ///< the balls of `bodies`, in that order
+    void locateBalls();
+    std::vector<std::size_t> bodyColliders;      ///< indices of colliders on a body, ascending
+    std::vector<shapes::WorldShape> bodyShapes;  ///< of `bodyColliders`
 
     // Events (PhysicsEvents.cpp).
     void recordContacts();

@@ -30,6 +30,9 @@ constexpr btScalar kClosingRatio = 1e-4f;
 constexpr btScalar kCatchReach = 1e-5f;
 // Far beyond that reach: a centre this far outside a trap's bounds is surely not caught.
 constexpr btScalar kCatchNear = 1e-3f;
+// Room for the rounding of a path's bounds, as a share of its coordinates (a hundred times
+// a float's resolution).
+constexpr btScalar kCatchRounding = 1e-5f;
 
 btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return 0.5f * (a->getFriction() + b->getFriction());
@@ -137,11 +140,39 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     set(a, b);
     set(b, a);
     impl_->refilterAll();
+    impl_->noteChange();  // pairs are made anew: a world at rest must take its next step
 }
 
+namespace {
+/// Every body sleeps without a trace of motion, as Bullet leaves a body it put to sleep.
+bool allAtRest(const PhysicsWorld::Impl& w) {
+    const btVector3 zero(0, 0, 0);
+    return std::all_of(w.bodies.begin(), w.bodies.end(), [&](const Rigidbody::Impl* b) {
+        return b->dynamic() && !b->awake() && b->body->getLinearVelocity() == zero &&
+               b->body->getAngularVelocity() == zero;
+    });
+}
+}  // namespace
+
 void PhysicsWorld::step(float dt) {
-    impl_->step(dt);
-    stats_ = impl_->stats;
+    // Bullet moves no sleeping body and refreshes no contact between two of them, so another
+    // step at rest finds what the last one found. Only the broad phase keeps a pace of its
+    // own (it reshapes its tree a little every step), and it still takes its step so that
+    // later steps pair bodies in the same order.
+    Impl& w = *impl_;
+    const bool atRest = skipsStillSteps && allAtRest(w);
+    if (atRest) w.sync();  // code may have moved or woken something since
+    const std::uint64_t revision = w.revision;
+    if (atRest && stillLastStep_ && revision == revisionLeft_ && w.overlapsLastTick.empty() &&
+        w.heldExits.empty()) {
+        w.broadphase->calculateOverlappingPairs(w.dispatcher.get());
+        stats_.skipped = true;
+        return;
+    }
+    w.step(dt);
+    stats_ = w.stats;
+    stillLastStep_ = atRest && w.revision == revision && allAtRest(w);
+    revisionLeft_ = w.revision;
 }
 
 // Registration -------------------------------------------------------------
@@ -250,6 +281,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
         c->pose = b.body->getWorldTransform();
         c->poseStamp = 0;
     }
+    syncedPoseStamp = ~std::uint64_t(0);  // the next sync reads those poses
     for (Collider::Impl* c : b.parts) {
         c->body = nullptr;
         c->pose = b.body->getWorldTransform();
@@ -345,11 +377,13 @@ void PhysicsWorld::Impl::syncBodyPose(Rigidbody::Impl& b, std::uint64_t stamp) {
     noteChange();
 }
 
-void PhysicsWorld::Impl::syncBody(Rigidbody::Impl& b) {
+void PhysicsWorld::Impl::syncBody(Rigidbody::Impl& b, bool posesAsSynced) {
     const GameObject& go = b.owner.gameObject();
     bool rebuild = go.layer() != b.layer;
     b.layer = go.layer();
-    const std::uint64_t stamp = go.transform().poseStamp();
+    // Every stamp read at the last sync is at most what was then the latest, and the body
+    // and its colliders have kept that: an older stamp compares as the object's would.
+    const std::uint64_t stamp = posesAsSynced ? 0 : go.transform().poseStamp();
     for (Collider::Impl* c : b.parts) {
         if (c->outOfDate(stamp)) {
             c->buildShape();
@@ -371,12 +405,13 @@ void PhysicsWorld::Impl::sync() {
             removeCollider(*c);
             addCollider(*c);
         }
-    for (Rigidbody::Impl* b : bodies) syncBody(*b);
+    const bool posesAsSynced = latestPoseStamp() == syncedPoseStamp;
+    for (Rigidbody::Impl* b : bodies) syncBody(*b, posesAsSynced);
     for (Collider::Impl* c : colliders) {
         const GameObject& go = c->owner.gameObject();
         if (c->isPart()) continue;
         const Transform& t = go.transform();
-        const std::uint64_t stamp = t.poseStamp();
+        const std::uint64_t stamp = posesAsSynced ? 0 : t.poseStamp();
         bool changed = false;
         if (c->outOfDate(stamp)) {
             c->buildShape();
@@ -389,6 +424,7 @@ void PhysicsWorld::Impl::sync() {
         }
         if (changed) noteChange();
         if (c->body) continue;  // a trigger riding on a body takes its pose from it
+        if (changed) triggersMoved = true;
         bool moved = false;
         if (stamp > c->poseStamp) {
             c->poseStamp = latestPoseStamp();
@@ -399,6 +435,7 @@ void PhysicsWorld::Impl::sync() {
                 c->syncedPosition = p;
                 c->syncedRotation = q;
                 c->pose = btTransform(toBt(q), toBt(p));
+                triggersMoved = true;
                 noteChange();
             }
         }
@@ -417,14 +454,35 @@ void PhysicsWorld::Impl::sync() {
         staticShapes.clear();
         staticLayers.clear();
         triggers.clear();
+        triggerShapes.clear();
+        fixedShapes.clear();
         for (Collider::Impl* c : colliders) {
-            if (c->trigger) triggers.push_back(c);
+            fixedShapes.push_back(c->body ? shapes::WorldShape{} : c->worldShape());
+            if (c->trigger) {
+                triggers.push_back(c);
+                triggerShapes.push_back(fixedShapes.back());
+            }
             if (!c->staticObject) continue;
-            staticShapes.push_back(c->worldShape());
+            staticShapes.push_back(fixedShapes.back());
             staticLayers.push_back(c->layer);
         }
-        staticsDirty = false;
+        staticGrid.build(staticShapes);
+        staticsDirty = triggersMoved = false;
+    } else if (triggersMoved) {
+        // Controls on screen that carry a trigger move often; the solid ones stay.
+        for (size_t i = 0, t = 0; i < colliders.size(); ++i) {
+            if (!colliders[i]->trigger) continue;
+            if (!colliders[i]->body) fixedShapes[i] = colliders[i]->worldShape();
+            triggerShapes[t++] = fixedShapes[i];
+        }
+        triggersMoved = false;
     }
+    syncedPoseStamp = latestPoseStamp();
+}
+
+void PhysicsWorld::Impl::refreshTriggerShapes() {
+    for (size_t i = 0; i < triggers.size(); ++i)
+        if (triggers[i]->body) triggerShapes[i] = triggers[i]->worldShape();
 }
 
 // The tick -----------------------------------------------------------------
@@ -585,19 +643,38 @@ PhysicsWorld::Impl::StepPlan PhysicsWorld::Impl::planStep(btScalar horizon) {
             consider(*t);
     };
     // A ball's centre reaching a catch trigger ends the step too: the ball is caught there.
-    for (const Collider::Impl* trap : triggers) {
-        if (trap->owner.catchLayer < 0) continue;
-        const shapes::WorldShape s = trap->worldShape();
-        for (const Ball& a : balls)
-            if (a.moving && catches(*trap, *a.body))
-                if (auto t = shapes::sweep(s, a.center, a.velocity, kCatchReach, horizon))
-                    consider(*t);
+    // A round trap whose bounds are clear of the box the centre sweeps through (with room
+    // for rounding) cannot be reached in the step; any other trap is swept.
+    refreshTriggerShapes();
+    traps.clear();
+    for (size_t i = 0; i < triggers.size(); ++i)
+        if (triggers[i]->owner.catchLayer >= 0) traps.push_back(i);
+    for (const Ball& a : balls) {
+        if (!a.moving || traps.empty()) continue;
+        const btVector3 end = a.center + a.velocity * horizon;
+        btVector3 lo = shapes::minOf(a.center, end), hi = shapes::maxOf(a.center, end);
+        const btVector3 far = shapes::maxOf(lo.absolute(), hi.absolute());
+        const btScalar room = kCatchReach + kCatchNear + kCatchRounding * far[far.maxAxis()];
+        lo -= btVector3(room, room, room);
+        hi += btVector3(room, room, room);
+        for (size_t i : traps) {
+            const Collider::Impl* trap = triggers[i];
+            const shapes::WorldShape& s = triggerShapes[i];
+            if (s.kind == shapes::WorldShape::Kind::Sphere &&
+                !shapes::aabbOverlap(lo, hi, s.aabbMin, s.aabbMax))
+                continue;
+            if (!catches(*trap, *a.body)) continue;
+            if (auto t = shapes::sweep(s, a.center, a.velocity, kCatchReach, horizon)) consider(*t);
+        }
     }
     for (const Ball& a : balls) {
         if (!a.moving) continue;
+        // Only the order of the tries differs from trying every static shape: the plan
+        // keeps the earliest impact and whether any pair closes, whatever the order.
         const Sweep still = sweepOf(a, a.velocity);
-        for (size_t k = 0; k < staticShapes.size(); ++k)
+        staticGrid.forEachNear(still.lo, still.hi, [&](size_t k) {
             if (layersCollide(a.layer, staticLayers[k])) againstShape(a, staticShapes[k], still);
+        });
         for (const Obstacle& o : obstacles)
             if (layersCollide(a.layer, o.layer))
                 againstShape(a, o.shape, sweepOf(a, a.velocity - o.velocity));
@@ -611,19 +688,19 @@ bool PhysicsWorld::Impl::catches(const Collider::Impl& trap, const Rigidbody::Im
 }
 
 void PhysicsWorld::Impl::catchBalls() {
-    ballCentres.clear();
-    for (const Rigidbody::Impl* b : bodies)
-        ballCentres.push_back(b->isBall() ? b->ballCenter() : btVector3(0, 0, 0));
-    for (Collider::Impl* trap : triggers) {
+    locateBalls();
+    refreshTriggerShapes();
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        Collider::Impl* trap = triggers[i];
         if (trap->owner.catchLayer < 0) continue;
-        const shapes::WorldShape s = trap->worldShape();
+        const shapes::WorldShape& s = triggerShapes[i];
         // Centres well outside the trap's bounds are left before the exact test.
         const btVector3 reach(kCatchNear, kCatchNear, kCatchNear);
         const btVector3 lo = s.aabbMin - reach, hi = s.aabbMax + reach;
-        for (size_t k = 0; k < bodies.size(); ++k) {
-            Rigidbody::Impl* b = bodies[k];
-            const btVector3& centre = ballCentres[k];
-            if (!b->isBall() || !shapes::aabbOverlap(centre, centre, lo, hi)) continue;
+        for (const BallAt& ball : ballsAt) {
+            Rigidbody::Impl* b = ball.body;
+            const btVector3& centre = ball.center;
+            if (!shapes::aabbOverlap(centre, centre, lo, hi)) continue;
             if (!catches(*trap, *b)) continue;
             if (shapes::distanceTo(s, centre) > 2 * kCatchReach) continue;
             // Out of reach of everything its new layer does not touch, at once: in the rest of
