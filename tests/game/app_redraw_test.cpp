@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/app/Runtime.h"
@@ -130,8 +131,10 @@ TEST(Redraw, AWindowThatLostItsPixelsDrawsItWhole) {
 /// Frames of the table drawn as a window draws them (in part where it can) beside the same
 /// frames drawn whole. `beforeFrame(i)` runs before frame i.
 struct PartAndWhole {
-    int differing = 0;  ///< pixels of the window's last frame unlike the whole one's
-    int inPart = 0;     ///< frames the window drew in part
+    int differing = 0;        ///< pixels of the window's last frame unlike the whole one's
+    int inPart = 0;           ///< frames the window drew in part
+    std::vector<bool> drawn;  ///< of each frame, whether the window drew (and showed) it
+    bool lastInPart = false;
 };
 template <class BeforeFrame>
 PartAndWhole drawnInPartAndWhole(StillTable& s, int frames, BeforeFrame&& beforeFrame) {
@@ -153,6 +156,8 @@ PartAndWhole drawnInPartAndWhole(StillTable& s, int frames, BeforeFrame&& before
             window.render();
             whole.render();
             if (window.lastDrawn().any() && !window.lastDrawn().whole) ++out.inPart;
+            out.drawn.push_back(window.lastDrawn().any());
+            out.lastInPart = window.lastDrawn().any() && !window.lastDrawn().whole;
         }
         SDL_RenderFlush(target);
         for (int y = 0; y < h; ++y) {
@@ -238,4 +243,81 @@ TEST(Redraw, AStillMenuDrawsNothingAndNothingHidden) {
         for (GameObject* o = &g->gameObject(); o; o = o->transform().parent())
             hidden += o->name == "LoadingPanel";
     EXPECT_EQ(hidden, 0) << "graphics of the loading panel are drawn under the menu";
+}
+
+/// A change made before the last of six frames of a still table, and whether it can be drawn
+/// in part.
+struct ShownChange {
+    const char* name;
+    void (*make)(StillTable&);
+    bool inPart;
+};
+
+Text& prizeText() { return *GameObject::Find("PrizeText")->GetComponent<Text>(); }
+
+class RedrawShows : public testing::TestWithParam<ShownChange> {};
+
+// Once its first frames are shown (pictures painted when first shown come out a frame
+// later), the window shows nothing while nothing changes, then the change in the very frame
+// it is made, with every pixel as a whole frame would have it.
+TEST_P(RedrawShows, AChangeShowsInItsFrameAndNothingShowsWhileNothingChanges) {
+    StillTable s;
+    const ShownChange change = GetParam();
+    const PartAndWhole drawn = drawnInPartAndWhole(s, 6, [&](int frame) {
+        if (frame == 5) change.make(s);
+    });
+    ASSERT_EQ(drawn.drawn.size(), 6u);
+    EXPECT_FALSE(drawn.drawn[3] || drawn.drawn[4]);
+    EXPECT_TRUE(drawn.drawn[5]);
+    EXPECT_EQ(drawn.lastInPart, change.inPart);
+    EXPECT_EQ(drawn.differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RedrawShows,
+    testing::Values(ShownChange{"Text", [](StillTable&) { prizeText().text = "Go"; }, true},
+                    // Wrapped to three lines, the text reaches well above and below its rectangle.
+                    ShownChange{"TextPastItsRectangle",
+                                [](StillTable&) {
+                                    prizeText().text =
+                                        "A prize of a thousand coins for a clean break, "
+                                        "and a thousand more for the black";
+                                },
+                                true},
+                    ShownChange{"TextFaded", [](StillTable&) { prizeText().color.a *= 0.5f; },
+                                true},
+                    ShownChange{"BallMovedByCode",
+                                [](StillTable& s) {
+                                    const Vec3 p = s.t.cueBall().transform().position();
+                                    s.t.place(s.t.cueBall(), {p.x - 0.5f, p.y});
+                                },
+                                false},
+                    ShownChange{"PointerPress",
+                                [](StillTable& s) {
+                                    s.t.h.press({640, 360});
+                                },
+                                false}),
+    [](const testing::TestParamInfo<ShownChange>& info) { return std::string(info.param.name); });
+
+// The heart's beat changes the glow's alpha alone, which a window may show at a calmer rate;
+// a text that changes with it, or anything moving, is not calm.
+TEST(Redraw, OnlyAFadeInPlaceIsACalmChange) {
+    StillTable s;
+    heartBeat().setEnabled(true);
+    int calm = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        s.t.h.step();
+        calm += s.watch.change(s.t.h.rt()).tintsOnly;
+    }
+    EXPECT_EQ(calm, 20);
+    prizeText().text = "Go";
+    s.t.h.step();
+    const RedrawWatch::Change text = s.watch.change(s.t.h.rt());
+    EXPECT_TRUE(text.any());
+    EXPECT_FALSE(text.tintsOnly);
+    s.t.body(s.t.cueBall()).setVelocity({-3.f, 0, 0});
+    s.t.h.step(4);
+    const RedrawWatch::Change rolling = s.watch.change(s.t.h.rt());
+    EXPECT_TRUE(rolling.whole);
+    EXPECT_FALSE(rolling.tintsOnly);
 }

@@ -132,9 +132,9 @@ RedrawWatch::Change RedrawWatch::change(Runtime& rt) {
     placed_ = placedShownGraphics();
     std::vector<Shown> graphics;
     graphics.reserve(placed_.size());
-    for (const PlacedGraphic& p : placed_) {
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const PlacedGraphic& p = placed_[i];
         Digest d;
-        d.add(p.graphic->color);
         d.add(p.placed);
         d.add(p.scale);
         d.add(p.rect);
@@ -145,29 +145,39 @@ RedrawWatch::Change RedrawWatch::change(Runtime& rt) {
             d.add(image->fillAmount);
             d.add(image->cornerRadius);
         } else if (const Text* text = p.text) {
-            // A text's picture may reach past its rectangle: any change redraws everything.
             d.add(text->text);
             d.add(text->fontSize);
             d.add(text->alignment);
             d.add(text->bold);
         }
-        graphics.push_back(
-            {p.graphic, d.value(), pixelsOf(p.rect, rt.screenHeight()), p.image != nullptr});
+        Shown now{p.graphic, d.value(), p.graphic->color, pixelsOf(p.rect, rt.screenHeight()),
+                  p.image != nullptr};
+        if (p.text && textBox_) {
+            // Measured only when the text may look different: the box is the picture's.
+            const bool same = i < graphics_.size() && graphics_[i].graphic == p.graphic &&
+                              graphics_[i].digest == now.digest && graphics_[i].color == now.color;
+            now.area = same ? graphics_[i].area : unite(now.area, textBox_(p));
+            now.boxed = true;
+        }
+        graphics.push_back(now);
     }
 
     Change out;
     bool changed = false;
     out.whole = !scene_ || *scene_ != scene || graphics.size() != graphics_.size();
+    out.tintsOnly = true;
     for (size_t i = 0; i < graphics.size() && !out.whole; ++i) {
         const Shown &now = graphics[i], &was = graphics_[i];
         if (now.graphic != was.graphic) out.whole = true;
-        if (now.digest == was.digest) continue;
+        if (now.digest == was.digest && now.color == was.color) continue;
         if (!changed) out.firstChanged = i;
         changed = true;
         if (!now.boxed || !was.boxed) out.whole = true;
+        out.tintsOnly = out.tintsOnly && now.digest == was.digest;
         out.area = unite(out.area, unite(now.area, was.area));
     }
     if (out.whole) out.area = {0, 0, rt.screenWidth(), rt.screenHeight()};
+    out.tintsOnly = out.tintsOnly && changed && !out.whole;
     const int x0 = std::max(out.area.x, 0), y0 = std::max(out.area.y, 0);
     const int x1 = std::min(out.area.x + out.area.w, rt.screenWidth());
     const int y1 = std::min(out.area.y + out.area.h, rt.screenHeight());

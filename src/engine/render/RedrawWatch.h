@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,14 +35,23 @@ public:
         bool whole = false;
         Area area;
         std::size_t firstChanged = 0;
+        /// Drawn in part, and every graphic that changed differs in its colour alone: a
+        /// fade or a pulse in place, which a window may show at a calmer rate.
+        bool tintsOnly = false;
         bool any() const { return whole || !area.empty(); }
     };
+    /// The screen pixels a shown text's picture covers as it would be drawn now; a text may
+    /// reach past its rectangle. Without it, any change of a text redraws the whole screen.
+    using TextBox = std::function<Area(const PlacedGraphic&)>;
 
     /// What the current scene would draw differently from the last call (the whole screen
     /// the first time, or after `invalidate`); the caller then draws at least that. Only an
-    /// interface image that changed in place (its look, its rectangle) gives an area: it draws
-    /// nothing outside its rectangle. Any other change is the whole screen.
+    /// interface image or text that changed in place (its look, its rectangle) gives an area:
+    /// an image draws nothing outside its rectangle, a text nothing outside its rectangle
+    /// and the box `textBox` tells (texts count as the whole screen without one). Any other
+    /// change is the whole screen.
     Change change(Runtime& rt);
+    void measureTextsWith(TextBox textBox) { textBox_ = std::move(textBox); }
     /// The next `change` is the whole screen: the window's pixels were lost or resized.
     void invalidate() { scene_.reset(); }
     /// The interface graphics the last `change` found shown, placed as they are to be drawn.
@@ -50,10 +60,12 @@ public:
 private:
     struct Shown {
         const Graphic* graphic;
-        std::uint64_t digest;
+        std::uint64_t digest;  ///< all that drawing reads of it but its colour
+        Color color;
         Area area;
         bool boxed;  ///< draws only inside `area`
     };
+    TextBox textBox_;
     std::optional<std::uint64_t> scene_;
     std::vector<Shown> graphics_;
     std::vector<PlacedGraphic> placed_;

@@ -380,19 +380,36 @@ void Painter::drawImage(Image& image, const SDL_FRect& rect, float scale, Color 
              filled ? image.fillAmount : 1.f, false, false);
 }
 
-void Painter::drawText(const Text& text, const SDL_FRect& rect, float scale) {
-    if (text.color.a <= 0.f) return;
+const TextImage* Painter::placeText(const Text& text, const SDL_FRect& rect, float scale,
+                                    SDL_Rect& dst) {
+    if (text.color.a <= 0.f) return nullptr;
     const int pixels = int(std::lround(text.fontSize * scale));
     const TextImage* image = texts_.get(text.text, pixels, text.bold, int(std::max(rect.w, 0.f)),
                                         text.alignment, text.color);
-    if (!image) return;
+    if (!image) return nullptr;
     float x = rect.x + (rect.w - image->width) * 0.5f;
     if (text.alignment == Text::Align::Left) x = rect.x;
     if (text.alignment == Text::Align::Right) x = rect.x + rect.w - image->width;
     const float y = rect.y + (rect.h - image->height) * 0.5f;
     // Whole pixels keep the glyphs crisp.
-    const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), image->width, image->height};
-    if (outsideClip(target_, dst)) return;
+    dst = {int(std::lround(x)), int(std::lround(y)), image->width, image->height};
+    return image;
+}
+
+SDL_Rect Painter::textBox(const PlacedGraphic& placed) {
+    SDL_Rect dst{};
+    if (!placed.text || !placed.placed) return dst;
+    const Rect& r = placed.rect;
+    const float screenHeight = float(Runtime::current().screenHeight());
+    const SDL_FRect rect{r.x, screenHeight - r.y - r.h, r.w, r.h};
+    if (!placeText(*placed.text, rect, placed.scale, dst)) return {};
+    return dst;
+}
+
+void Painter::drawText(const Text& text, const SDL_FRect& rect, float scale) {
+    SDL_Rect dst;
+    const TextImage* image = placeText(text, rect, scale, dst);
+    if (!image || outsideClip(target_, dst)) return;
     SDL_RenderCopy(target_, image->texture, nullptr, &dst);
 }
 

@@ -29,6 +29,9 @@ public:
     /// from `layer` up. Both keep to the clip rectangle.
     void drawUnder(const std::vector<PlacedGraphic>& placed, std::size_t layer);
     void drawFrom(const std::vector<PlacedGraphic>& placed, std::size_t layer);
+    /// The target pixels a shown text's picture covers as `draw` would draw it now (empty
+    /// when it draws nothing).
+    SDL_Rect textBox(const PlacedGraphic& placed);
 
 private:
     /// World to target pixels through the main camera (origin top-left, y down).
@@ -59,6 +62,8 @@ private:
                        std::size_t from, std::size_t to);
     void drawImage(Image& image, const SDL_FRect& rect, float scale, Color color);
     void drawText(const Text& text, const SDL_FRect& rect, float scale);
+    /// The text's picture and where it goes (`dst`) on `rect`; nullptr when it draws nothing.
+    const TextImage* placeText(const Text& text, const SDL_FRect& rect, float scale, SDL_Rect& dst);
     /// Draws and empties `triangles_` with `texture` (nullptr: flat colours).
     void flush(SDL_Texture* texture);
 

@@ -39,6 +39,10 @@ bool SdlFrontend::writeScreenshot(RenderBackend& renderer, const std::string& pa
 namespace {
 
 constexpr double kFramePeriod = 1.0 / 60.0;
+// While nothing changes on screen, or only a fade or a pulse in place (the heart's beat),
+// frames come at half the rate: a glow's alpha stepping 30 times a second looks the same,
+// and a still screen has nothing to show sooner. Input still wakes the next frame at once.
+constexpr double kCalmFramePeriod = 2.0 / 60.0;
 constexpr float kLongestFrame = 0.1f;
 
 /// The window and what hangs on it; closing it hands the runtime back its silent defaults.
@@ -206,7 +210,12 @@ public:
         return true;
     }
 
-    bool drewLastFrame() const { return !drawing_ || drawing_->lastDrawn().any(); }
+    /// The last frame drew nothing, or only faded or pulsed something in place.
+    bool calmLastFrame() const {
+        if (!drawing_) return false;
+        const RedrawWatch::Change& drawn = drawing_->lastDrawn();
+        return !drawn.any() || drawn.tintsOnly;
+    }
 
     void keepAwake(bool on) {
         if (awake_ == on) return;
@@ -259,13 +268,14 @@ int SdlFrontend::runWindow(Runtime& rt, const LaunchOptions& options, InputScrip
         if (options.seconds && after - start >= *options.seconds) break;
         if (options.frames && rt.clock().frameCount >= *options.frames) break;
         // Sleep out the rest of the frame (vsync alone may not hold the pace); after a long
-        // stall start counting afresh rather than racing to catch up. A frame that drew
-        // nothing has nothing to pace, so input ends its wait at once.
-        due += kFramePeriod;
+        // stall start counting afresh rather than racing to catch up. A calm frame has no
+        // motion to pace, so input ends its wait at once.
+        const bool calm = session.calmLastFrame();
+        due += calm ? kCalmFramePeriod : kFramePeriod;
         const double wait = due - after;
         if (wait > 0) {
             const int ms = int(wait * 1000.0);
-            if (session.drewLastFrame())
+            if (!calm)
                 SDL_Delay(Uint32(ms));
             else if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)))
                 due = std::min(due, secondsNow());

@@ -10,6 +10,10 @@ WindowRenderer::WindowRenderer(SDL_Renderer* target)
     // so only the software renderer may draw part of a frame over the last one.
     SDL_RendererInfo info;
     keepsPixels_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    watch_.measureTextsWith([this](const PlacedGraphic& placed) {
+        const SDL_Rect box = painter_.textBox(placed);
+        return RedrawWatch::Area{box.x, box.y, box.w, box.h};
+    });
 }
 
 void WindowRenderer::render() {
@@ -36,9 +40,22 @@ void WindowRenderer::render() {
         painter_.drawFrom(placed, change.firstChanged);
         SDL_RenderSetClipRect(target_, nullptr);
     }
-    SDL_RenderPresent(target_);
+    show(change);
     if (!shownOnce_) Log::print("window: first frame shown");
     shownOnce_ = true;
+}
+
+void WindowRenderer::show(const RedrawWatch::Change& change) {
+    // The software renderer draws straight into the window's surface; a frame drawn in part
+    // is handed to the display for its area alone, not all of the window's pixels.
+    SDL_Window* window = SDL_RenderGetWindow(target_);
+    if (change.whole || !window) {
+        SDL_RenderPresent(target_);
+        return;
+    }
+    const SDL_Rect area{change.area.x, change.area.y, change.area.w, change.area.h};
+    SDL_RenderFlush(target_);
+    if (SDL_UpdateWindowSurfaceRects(window, &area, 1) != 0) SDL_RenderPresent(target_);
 }
 
 }  // namespace engine::sdl

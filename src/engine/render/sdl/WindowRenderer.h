@@ -13,8 +13,8 @@ namespace engine::sdl {
 /// different from what the window shows: a still picture is left as it is, and on a renderer
 /// that keeps its pixels from one frame to the next (SDL's software renderer, drawing into the
 /// window's own surface) a change that lies in one interface image's rectangle is drawn
-/// there alone, over what lies under it kept from the last such frame (`Backdrop`). The
-/// target is not owned and must outlive this.
+/// there alone, over what lies under it kept from the last such frame (`Backdrop`), and only
+/// that area is handed to the display. The target is not owned and must outlive this.
 class WindowRenderer : public RenderBackend {
 public:
     explicit WindowRenderer(SDL_Renderer* target);
@@ -26,6 +26,9 @@ public:
     const RedrawWatch::Change& lastDrawn() const { return lastDrawn_; }
 
 private:
+    /// Hands the frame drawn to the display: all of it, or the changed area alone.
+    void show(const RedrawWatch::Change& change);
+
     SDL_Renderer* target_;
     Painter painter_;
     Backdrop backdrop_;
