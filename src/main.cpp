@@ -7,6 +7,7 @@
 #include "engine/app/App.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/sdl/SdlFrontend.h"
 #include "online/OnlineSession.h"
 #include "scenes/GameSetup.h"
@@ -33,10 +34,14 @@ int main(int argc, char** argv) {
     config.screenWidth = options->width;
     config.screenHeight = options->height;
     // An autoplayed game keeps its progress in memory: it is a measurement, many run at
-    // once, and its roll-outs (copies of the process) must never write to a file.
-    config.prefsPath = autoplay                     ? std::string()
+    // once, and its roll-outs (copies of the process) must never write to a file. An online
+    // match's autoplayer makes no copies, and may be given a file (--prefs).
+    config.prefsPath = autoplay                     ? options->prefsPath
                        : options->prefsPath.empty() ? engine::defaultPrefsPath()
                                                     : options->prefsPath;
+    // Pictures painted by an earlier launch are read back instead of painted again. An
+    // autoplayed game paints its own: its roll-outs are copies of the process.
+    if (!autoplay) engine::PictureCache::open(engine::defaultPictureCacheFolder());
     engine::Runtime rt(config);
     // Two games on one store would each save over the other's progress.
     if (rt.prefs().inUseElsewhere()) {

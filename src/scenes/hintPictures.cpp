@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/render/PictureCache.h"
 #include "scenes/art/Canvas.h"
 #include "scenes/art/shapes.h"
 
@@ -78,62 +79,67 @@ void paintArrow(Canvas& canvas, const std::function<float(Vec2)>& arrow, float r
 }  // namespace
 
 std::shared_ptr<engine::Texture> aimHintPicture() {
-    Canvas canvas(kSize, kSize);
-    const Vec2 ball = kCentre + Vec2(0, 10);
-    // The aim line, dashed, up to the right.
-    const Vec2 dir = Vec2(0.8f, -0.6f);
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = p - ball;
-        const float along = art::dot(q, dir);
-        const float across = std::abs(q.x * dir.y - q.y * dir.x);
-        const bool dash = std::fmod(std::max(along, 0.f), 22.f) < 13.f;
-        const float d = along < 40.f || along > 125.f || !dash ? 99.f : across - 3.f;
-        return art::withAlpha(kWhite, 0.85f * coverage(d));
+    return engine::PictureCache::picture("aimHintPicture", [&] {
+        Canvas canvas(kSize, kSize);
+        const Vec2 ball = kCentre + Vec2(0, 10);
+        // The aim line, dashed, up to the right.
+        const Vec2 dir = Vec2(0.8f, -0.6f);
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = p - ball;
+            const float along = art::dot(q, dir);
+            const float across = std::abs(q.x * dir.y - q.y * dir.x);
+            const bool dash = std::fmod(std::max(along, 0.f), 22.f) < 13.f;
+            const float d = along < 40.f || along > 125.f || !dash ? 99.f : across - 3.f;
+            return art::withAlpha(kWhite, 0.85f * coverage(d));
+        });
+        paintBall(canvas, ball, 30.f);
+        // The turning arrow: an arc under the ball with a head at each end.
+        const float r = 66.f, a0 = 0.35f * art::kPi, a1 = 1.25f * art::kPi;
+        auto arrow = [&](Vec2 p) {
+            float d = arcDistance(p, ball, r, 6.f, a0, a1);
+            const Vec2 t0 = onCircle(ball, r, a0 - 0.12f), t1 = onCircle(ball, r, a1 + 0.12f);
+            d = std::min(d, arrowHeadDistance(p, t0, Vec2(std::sin(a0), -std::cos(a0)), 24, 15));
+            d = std::min(d, arrowHeadDistance(p, t1, Vec2(-std::sin(a1), std::cos(a1)), 24, 15));
+            return d;
+        };
+        paintArrow(canvas, arrow, 2.5f);
+        return canvas.toTexture("aimHint", kSize);
     });
-    paintBall(canvas, ball, 30.f);
-    // The turning arrow: an arc under the ball with a head at each end.
-    const float r = 66.f, a0 = 0.35f * art::kPi, a1 = 1.25f * art::kPi;
-    auto arrow = [&](Vec2 p) {
-        float d = arcDistance(p, ball, r, 6.f, a0, a1);
-        const Vec2 t0 = onCircle(ball, r, a0 - 0.12f), t1 = onCircle(ball, r, a1 + 0.12f);
-        d = std::min(d, arrowHeadDistance(p, t0, Vec2(std::sin(a0), -std::cos(a0)), 24, 15));
-        d = std::min(d, arrowHeadDistance(p, t1, Vec2(-std::sin(a1), std::cos(a1)), 24, 15));
-        return d;
-    };
-    paintArrow(canvas, arrow, 2.5f);
-    return canvas.toTexture("aimHint", kSize);
 }
 
 std::shared_ptr<engine::Texture> shootHintPicture() {
-    Canvas canvas(kSize, kSize);
-    // The bar: a dark track with a green-to-red channel, the knob pulled well down.
-    const Vec2 track(88, 128), trackHalf(22, 108);
-    canvas.paint([&](Vec2 p) {
-        const float d = art::roundBoxDistance(p, track, trackHalf, 20);
-        Rgba c{0.08f, 0.1f, 0.13f, 0.95f};
-        const float channel = art::roundBoxDistance(p, track, trackHalf - Vec2(9, 9), 12);
-        const float t = art::clamp01((p.y - 28) / 200);
-        const Rgba heat =
-            t < 0.5f ? art::mix(Rgba{0.2f, 0.8f, 0.3f, 1}, Rgba{1, 0.85f, 0.2f, 1}, t * 2)
-                     : art::mix(Rgba{1, 0.85f, 0.2f, 1}, Rgba{0.95f, 0.25f, 0.2f, 1}, t * 2 - 1);
-        c = art::mix(c, heat, coverage(channel));
-        c.a *= coverage(d);
-        return c;
+    return engine::PictureCache::picture("shootHintPicture", [&] {
+        Canvas canvas(kSize, kSize);
+        // The bar: a dark track with a green-to-red channel, the knob pulled well down.
+        const Vec2 track(88, 128), trackHalf(22, 108);
+        canvas.paint([&](Vec2 p) {
+            const float d = art::roundBoxDistance(p, track, trackHalf, 20);
+            Rgba c{0.08f, 0.1f, 0.13f, 0.95f};
+            const float channel = art::roundBoxDistance(p, track, trackHalf - Vec2(9, 9), 12);
+            const float t = art::clamp01((p.y - 28) / 200);
+            const Rgba heat =
+                t < 0.5f
+                    ? art::mix(Rgba{0.2f, 0.8f, 0.3f, 1}, Rgba{1, 0.85f, 0.2f, 1}, t * 2)
+                    : art::mix(Rgba{1, 0.85f, 0.2f, 1}, Rgba{0.95f, 0.25f, 0.2f, 1}, t * 2 - 1);
+            c = art::mix(c, heat, coverage(channel));
+            c.a *= coverage(d);
+            return c;
+        });
+        const Vec2 knob(88, 178);
+        canvas.paint([&](Vec2 p) {
+            const float d = art::roundBoxDistance(p, knob, Vec2(34, 14), 12);
+            Rgba c = art::mix(Rgba{0.45f, 0.48f, 0.52f, 1}, Rgba{0.92f, 0.94f, 0.96f, 1},
+                              art::clamp01((knob.y + 14 - p.y) / 28));
+            c.a *= coverage(d);
+            return c;
+        });
+        // The arrow beside it, pointing down.
+        auto arrow = [&](Vec2 p) {
+            const float shaft = art::roundBoxDistance(p, Vec2(178, 100), Vec2(13, 52), 6);
+            const float head = arrowHeadDistance(p, Vec2(178, 206), Vec2(0, 1), 48, 38);
+            return std::min(shaft, head);
+        };
+        paintArrow(canvas, arrow, 3.f);
+        return canvas.toTexture("shootHint", kSize);
     });
-    const Vec2 knob(88, 178);
-    canvas.paint([&](Vec2 p) {
-        const float d = art::roundBoxDistance(p, knob, Vec2(34, 14), 12);
-        Rgba c = art::mix(Rgba{0.45f, 0.48f, 0.52f, 1}, Rgba{0.92f, 0.94f, 0.96f, 1},
-                          art::clamp01((knob.y + 14 - p.y) / 28));
-        c.a *= coverage(d);
-        return c;
-    });
-    // The arrow beside it, pointing down.
-    auto arrow = [&](Vec2 p) {
-        const float shaft = art::roundBoxDistance(p, Vec2(178, 100), Vec2(13, 52), 6);
-        const float head = arrowHeadDistance(p, Vec2(178, 206), Vec2(0, 1), 48, 38);
-        return std::min(shaft, head);
-    };
-    paintArrow(canvas, arrow, 3.f);
-    return canvas.toTexture("shootHint", kSize);
 }

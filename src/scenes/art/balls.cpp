@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/PictureCache.h"
 #include "scenes/art/Canvas.h"
 #include "scenes/art/digits.h"
 #include "scenes/art/shapes.h"
@@ -134,105 +135,116 @@ engine::Quat numberTowardViewer(float rollDegrees, float tipDegrees, float tipTo
 }
 
 std::shared_ptr<engine::Texture> ballTexture(int number, BallSet set, int width) {
-    if (number < 0 || number > 15) number = 0;
-    width = std::clamp(width, 8, kBallTextureWidth);
-    const int height = width / 2;
-    Canvas canvas(width, height);
-    const float pixelAngle = kPi / height;
-    engine::inBands(0, height, width, [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            const float latitude = kPi / 2.f - kPi * (y + 0.5f) / height;
-            for (int x = 0; x < width; ++x) {
-                const float longitude = 2.f * kPi * (x + 0.5f) / width - kPi;
-                const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
-                             std::cos(latitude) * std::sin(longitude));
-                canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);
-            }
-        }
-    });
-    const char* prefix = set == BallSet::colourBlind ? "colourBlindBall" : "ball";
-    return canvas.toTexture(prefix + std::to_string(number));
+    return engine::PictureCache::picture(
+        engine::PictureCache::key("ballTexture", number, int(set), width), [&] {
+            if (number < 0 || number > 15) number = 0;
+            width = std::clamp(width, 8, kBallTextureWidth);
+            const int height = width / 2;
+            Canvas canvas(width, height);
+            const float pixelAngle = kPi / height;
+            engine::inBands(0, height, width, [&](int from, int to) {
+                for (int y = from; y < to; ++y) {
+                    const float latitude = kPi / 2.f - kPi * (y + 0.5f) / height;
+                    for (int x = 0; x < width; ++x) {
+                        const float longitude = 2.f * kPi * (x + 0.5f) / width - kPi;
+                        const Vec3 d(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
+                                     std::cos(latitude) * std::sin(longitude));
+                        canvas.at(x, y) = surfaceColour(number, set, d, latitude, pixelAngle);
+                    }
+                }
+            });
+            const char* prefix = set == BallSet::colourBlind ? "colourBlindBall" : "ball";
+            return canvas.toTexture(prefix + std::to_string(number));
+        });
 }
 
 std::shared_ptr<engine::Texture> ballShadow() {
-    constexpr int kSize = 128;
-    Canvas canvas(kSize, kSize);
-    const Vec2 centre(kSize / 2.f, kSize / 2.f);
-    canvas.paint([&](Vec2 p) {
-        const float r = length(p - centre) / (kSize / 2.f);
-        const float falloff = 1.f - smoothstep(0.15f, 1.f, r);
-        return Rgba{0.f, 0.f, 0.f, 0.62f * falloff * falloff};
+    return engine::PictureCache::picture("ballShadow", [&] {
+        constexpr int kSize = 128;
+        Canvas canvas(kSize, kSize);
+        const Vec2 centre(kSize / 2.f, kSize / 2.f);
+        canvas.paint([&](Vec2 p) {
+            const float r = length(p - centre) / (kSize / 2.f);
+            const float falloff = 1.f - smoothstep(0.15f, 1.f, r);
+            return Rgba{0.f, 0.f, 0.f, 0.62f * falloff * falloff};
+        });
+        return canvas.toTexture("ballShadow", kSize);
     });
-    return canvas.toTexture("ballShadow", kSize);
 }
 
 std::shared_ptr<engine::Texture> ballHighlight() {
-    constexpr int kSize = 256;
-    const float radius = kSize / 2.f;
-    const Vec2 centre(radius, radius);
-    const Vec3 light = Vec3(-0.42f, 0.5f, 0.76f).normalized();
-    Canvas canvas(kSize, kSize);
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = (p - centre) * (1.f / radius);
-        const float edge = coverage(length(p - centre) - radius + 0.5f);
-        const float r2 = std::min(dot(q, q), 1.f);
-        const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
-        const float lit = std::max(engine::dot(normal, light), 0.f);
-        // Shade falls off away from the light and deepens toward the silhouette, where the
-        // light rim takes over.
-        const float shade = 0.5f * std::pow(1.f - lit, 1.6f) + 0.28f * smoothstep(0.5f, 0.8f, r2);
-        return Rgba{0.f, 0.f, 0.f, engine::clampf(shade, 0.f, 0.72f) * edge};
+    return engine::PictureCache::picture("ballHighlight", [&] {
+        constexpr int kSize = 256;
+        const float radius = kSize / 2.f;
+        const Vec2 centre(radius, radius);
+        const Vec3 light = Vec3(-0.42f, 0.5f, 0.76f).normalized();
+        Canvas canvas(kSize, kSize);
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = (p - centre) * (1.f / radius);
+            const float edge = coverage(length(p - centre) - radius + 0.5f);
+            const float r2 = std::min(dot(q, q), 1.f);
+            const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
+            const float lit = std::max(engine::dot(normal, light), 0.f);
+            // Shade falls off away from the light and deepens toward the silhouette, where the
+            // light rim takes over.
+            const float shade =
+                0.5f * std::pow(1.f - lit, 1.6f) + 0.28f * smoothstep(0.5f, 0.8f, r2);
+            return Rgba{0.f, 0.f, 0.f, engine::clampf(shade, 0.f, 0.72f) * edge};
+        });
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = (p - centre) * (1.f / radius);
+            const float edge = coverage(length(p - centre) - radius + 0.5f);
+            const float spot =
+                std::exp(-dot(q - Vec2(-0.36f, -0.4f), q - Vec2(-0.36f, -0.4f)) / 0.018f);
+            const float sheen =
+                0.35f * std::exp(-dot(q - Vec2(-0.3f, -0.34f), q - Vec2(-0.3f, -0.34f)) / 0.09f);
+            const float bounce = 0.14f * smoothstep(0.55f, 0.95f, length(q)) *
+                                 clamp01(dot(q, Vec2(0.7f, 0.7f)) * 1.5f);
+            return Rgba{1.f, 1.f, 1.f, clamp01(spot * 0.95f + sheen + bounce) * edge};
+        });
+        canvas.paint([&](Vec2 p) {
+            const float r = length(p - centre) / radius;
+            const float edge = coverage(length(p - centre) - radius + 0.5f);
+            return withAlpha(kIvory, kRimAlpha * smoothstep(kRimStart, kRimFull, r) * edge);
+        });
+        return canvas.toTexture("ballHighlight", kSize);
     });
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = (p - centre) * (1.f / radius);
-        const float edge = coverage(length(p - centre) - radius + 0.5f);
-        const float spot =
-            std::exp(-dot(q - Vec2(-0.36f, -0.4f), q - Vec2(-0.36f, -0.4f)) / 0.018f);
-        const float sheen =
-            0.35f * std::exp(-dot(q - Vec2(-0.3f, -0.34f), q - Vec2(-0.3f, -0.34f)) / 0.09f);
-        const float bounce =
-            0.14f * smoothstep(0.55f, 0.95f, length(q)) * clamp01(dot(q, Vec2(0.7f, 0.7f)) * 1.5f);
-        return Rgba{1.f, 1.f, 1.f, clamp01(spot * 0.95f + sheen + bounce) * edge};
-    });
-    canvas.paint([&](Vec2 p) {
-        const float r = length(p - centre) / radius;
-        const float edge = coverage(length(p - centre) - radius + 0.5f);
-        return withAlpha(kIvory, kRimAlpha * smoothstep(kRimStart, kRimFull, r) * edge);
-    });
-    return canvas.toTexture("ballHighlight", kSize);
 }
 
 std::shared_ptr<engine::Texture> spinBallIcon() {
-    constexpr int kSize = 512;
-    const float radius = kSize / 2.f - 2.f;
-    const Vec2 centre(kSize / 2.f, kSize / 2.f);
-    const Vec3 light = Vec3(-0.4f, 0.5f, 0.77f).normalized();
-    Canvas canvas(kSize, kSize);
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = (p - centre) * (1.f / radius);
-        const float r2 = std::min(dot(q, q), 1.f);
-        const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
-        const float lit = std::max(engine::dot(normal, light), 0.f);
-        Rgba c = scaled(kIvory, 0.62f + 0.4f * lit);
-        c = mix(c, Rgba{1, 1, 1, 1},
+    return engine::PictureCache::picture("spinBallIcon", [&] {
+        constexpr int kSize = 512;
+        const float radius = kSize / 2.f - 2.f;
+        const Vec2 centre(kSize / 2.f, kSize / 2.f);
+        const Vec3 light = Vec3(-0.4f, 0.5f, 0.77f).normalized();
+        Canvas canvas(kSize, kSize);
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = (p - centre) * (1.f / radius);
+            const float r2 = std::min(dot(q, q), 1.f);
+            const Vec3 normal(q.x, -q.y, std::sqrt(1.f - r2));
+            const float lit = std::max(engine::dot(normal, light), 0.f);
+            Rgba c = scaled(kIvory, 0.62f + 0.4f * lit);
+            c = mix(
+                c, Rgba{1, 1, 1, 1},
                 0.9f * std::exp(-dot(q - Vec2(-0.34f, -0.38f), q - Vec2(-0.34f, -0.38f)) / 0.02f));
-        c = mix(c, Rgba{0.55f, 0.56f, 0.6f, 1}, 0.5f * smoothstep(0.86f, 1.f, r2));
-        c.a = coverage(length(p - centre) - radius);
-        return c;
+            c = mix(c, Rgba{0.55f, 0.56f, 0.6f, 1}, 0.5f * smoothstep(0.86f, 1.f, r2));
+            c.a = coverage(length(p - centre) - radius);
+            return c;
+        });
+        // Cross-hairs and the half-radius ring, grey so the red spin marker stands out on them.
+        const Rgba lineGrey{0.35f, 0.37f, 0.42f, 0.85f};
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = p - centre;
+            const float inside = coverage(length(q) - radius * 0.93f);
+            const float lines = std::min(std::abs(q.x), std::abs(q.y)) - 1.6f;
+            const float ring = ringDistance(p, centre, radius * 0.5f, 1.6f);
+            const float outerRing = ringDistance(p, centre, radius * 0.93f, 1.2f);
+            const float ink =
+                std::max(coverage(std::min(lines, ring)) * inside, coverage(outerRing) * 0.6f);
+            return withAlpha(lineGrey, lineGrey.a * ink);
+        });
+        return canvas.toTexture("spinBallIcon", kSize);
     });
-    // Cross-hairs and the half-radius ring, grey so the red spin marker stands out on them.
-    const Rgba lineGrey{0.35f, 0.37f, 0.42f, 0.85f};
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = p - centre;
-        const float inside = coverage(length(q) - radius * 0.93f);
-        const float lines = std::min(std::abs(q.x), std::abs(q.y)) - 1.6f;
-        const float ring = ringDistance(p, centre, radius * 0.5f, 1.6f);
-        const float outerRing = ringDistance(p, centre, radius * 0.93f, 1.2f);
-        const float ink =
-            std::max(coverage(std::min(lines, ring)) * inside, coverage(outerRing) * 0.6f);
-        return withAlpha(lineGrey, lineGrey.a * ink);
-    });
-    return canvas.toTexture("spinBallIcon", kSize);
 }
 
 }  // namespace art

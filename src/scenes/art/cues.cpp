@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/PictureCache.h"
 #include "scenes/art/Canvas.h"
 #include "scenes/art/noise.h"
 #include "scenes/art/shapes.h"
@@ -291,23 +292,25 @@ Rgba cueColour(const CueStyle& s, float x, float dy, float hw) {
 int cueCount() { return kStyleCount; }
 
 std::shared_ptr<engine::Texture> cueTexture(int index) {
-    index = ((index % kStyleCount) + kStyleCount) % kStyleCount;
-    const CueStyle& style = kStyles[index];
-    Canvas canvas(kCueTextureWidth, kCueTextureHeight);
-    const float midY = kCueTextureHeight / 2.f;
-    canvas.paint([&](Vec2 p) {
-        const float hw = halfWidthAt(p.x);
-        const float dy = p.y - midY;
-        // The outline: tapered sides, a domed tip and a slightly rounded butt.
-        float d = std::abs(dy) - hw;
-        const float tipStart = kLength - 1.f - hw;
-        if (p.x > tipStart) d = std::max(d, length(Vec2(p.x - tipStart, dy)) - hw);
-        d = std::max(
-            d, roundBoxDistance(p, {kLength / 2.f, midY}, {kLength / 2.f - 0.5f, hw + 1.f}, 3.f));
-        if (d > 1.f) return Rgba{};
-        return withAlpha(cueColour(style, p.x, dy, hw), coverage(d));
+    return engine::PictureCache::picture(engine::PictureCache::key("cueTexture", index), [&] {
+        index = ((index % kStyleCount) + kStyleCount) % kStyleCount;
+        const CueStyle& style = kStyles[index];
+        Canvas canvas(kCueTextureWidth, kCueTextureHeight);
+        const float midY = kCueTextureHeight / 2.f;
+        canvas.paint([&](Vec2 p) {
+            const float hw = halfWidthAt(p.x);
+            const float dy = p.y - midY;
+            // The outline: tapered sides, a domed tip and a slightly rounded butt.
+            float d = std::abs(dy) - hw;
+            const float tipStart = kLength - 1.f - hw;
+            if (p.x > tipStart) d = std::max(d, length(Vec2(p.x - tipStart, dy)) - hw);
+            d = std::max(d, roundBoxDistance(p, {kLength / 2.f, midY},
+                                             {kLength / 2.f - 0.5f, hw + 1.f}, 3.f));
+            if (d > 1.f) return Rgba{};
+            return withAlpha(cueColour(style, p.x, dy, hw), coverage(d));
+        });
+        return canvas.toTexture("cue" + std::to_string(index), kCueTextureHeight);
     });
-    return canvas.toTexture("cue" + std::to_string(index), kCueTextureHeight);
 }
 
 }  // namespace art

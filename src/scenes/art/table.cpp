@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PictureCache.h"
 #include "scenes/art/Canvas.h"
 #include "scenes/art/materials.h"
 #include "scenes/art/noise.h"
@@ -437,84 +438,111 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// Everything of `look` that shapes its picture.
+std::string lookKey(const char* what, const TableLook& look) {
+    return engine::PictureCache::key(what, look.playW, look.playH, look.ballRadius,
+                                     look.pixelsPerUnit, look.grainPixelsPerUnit, look.felt,
+                                     look.wood);
+}
+
+}  // namespace
+
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look) {
-    return TablePainter(look).paint();
+    return engine::PictureCache::picture(lookKey("tablePicture", look),
+                                         [&] { return TablePainter(look).paint(); });
 }
 
 std::shared_ptr<engine::Texture> tablePicture(const TableLook& look, int width, int height) {
-    return TablePainter(look, width, height).paint();
+    return engine::PictureCache::picture(
+        engine::PictureCache::key(lookKey("tablePicture", look), width, height),
+        [&] { return TablePainter(look, width, height).paint(); });
 }
 
 std::shared_ptr<engine::Texture> roomPicture(Vec2 half, Vec2 tableHalf, float pixelsPerUnit,
                                              engine::Color dark) {
-    constexpr float kBoardWidth = 0.55f, kBoardLength = 4.2f;
-    const float ppu =
-        std::clamp(pixelsPerUnit, 1.f, kMaxPictureSide / (2.f * std::max(half.x, half.y)));
-    const int width =
-        std::clamp(static_cast<int>(std::ceil(2.f * half.x * ppu)), 1, kMaxPictureSide);
-    const int height =
-        std::clamp(static_cast<int>(std::ceil(2.f * half.y * ppu)), 1, kMaxPictureSide);
-    const Rgba boards{0.3f, 0.2f, 0.13f, 1.f};
-    const Rgba night = rgba(dark);
-    const float cornerRound = 0.5f;
-    Canvas canvas(width, height, {}, kStripRows);
-    return canvas.toTextureInStrips("room", ppu, [&] {
-        canvas.paint([&](Vec2 pixel) {
-            const Vec2 p{pixel.x / ppu - half.x, half.y - pixel.y / ppu};
-            // Boards run along the table; each is its own piece of wood, their ends staggered.
-            const int row = static_cast<int>(std::floor(p.y / kBoardWidth));
-            const float across = p.y / kBoardWidth - static_cast<float>(row);
-            const float shifted = p.x + hash01(row, 7, 91u) * kBoardLength;
-            const int piece = static_cast<int>(std::floor(shifted / kBoardLength));
-            const float lengthwise = shifted / kBoardLength - static_cast<float>(piece);
-            const std::uint32_t seed = 101u + static_cast<std::uint32_t>(row * 31 + piece * 7);
-            Rgba c = woodAt(scaled(boards, 0.85f + 0.3f * hash01(row, piece, 5u)), pixel.x,
-                            pixel.y + static_cast<float>(row) * 37.f, seed);
-            const float seam = std::min(std::min(across, 1.f - across) * kBoardWidth,
-                                        std::min(lengthwise, 1.f - lengthwise) * kBoardLength);
-            c = scaled(c, 0.55f + 0.45f * smoothstep(0.f, 0.025f, seam));
-            // The lamp's light spills past the rails and dies away into the room; the table
-            // keeps the floor under it and just round it in its shadow.
-            const float fromTable = roundBoxDistance(p, {0, 0}, tableHalf, cornerRound);
-            const float light =
-                0.2f + 0.95f * std::exp(-std::pow(std::max(fromTable, 0.f) / 2.4f, 2.f));
-            const float shadow = 1.f - 0.7f * (1.f - smoothstep(-0.2f, 0.45f, fromTable));
-            c = scaled(c, light * shadow);
-            const float toEdge = std::min(half.x - std::abs(p.x), half.y - std::abs(p.y));
-            return withAlpha(mix(night, c, smoothstep(0.f, 1.5f, toEdge)), 1.f);
+    return engine::PictureCache::picture(
+        engine::PictureCache::key("roomPicture", half, tableHalf, pixelsPerUnit, dark), [&] {
+            constexpr float kBoardWidth = 0.55f, kBoardLength = 4.2f;
+            const float ppu =
+                std::clamp(pixelsPerUnit, 1.f, kMaxPictureSide / (2.f * std::max(half.x, half.y)));
+            const int width =
+                std::clamp(static_cast<int>(std::ceil(2.f * half.x * ppu)), 1, kMaxPictureSide);
+            const int height =
+                std::clamp(static_cast<int>(std::ceil(2.f * half.y * ppu)), 1, kMaxPictureSide);
+            const Rgba boards{0.3f, 0.2f, 0.13f, 1.f};
+            const Rgba night = rgba(dark);
+            const float cornerRound = 0.5f;
+            Canvas canvas(width, height, {}, kStripRows);
+            return canvas.toTextureInStrips("room", ppu, [&] {
+                canvas.paint([&](Vec2 pixel) {
+                    const Vec2 p{pixel.x / ppu - half.x, half.y - pixel.y / ppu};
+                    // Boards run along the table; each is its own piece of wood, their ends
+                    // staggered.
+                    const int row = static_cast<int>(std::floor(p.y / kBoardWidth));
+                    const float across = p.y / kBoardWidth - static_cast<float>(row);
+                    const float shifted = p.x + hash01(row, 7, 91u) * kBoardLength;
+                    const int piece = static_cast<int>(std::floor(shifted / kBoardLength));
+                    const float lengthwise = shifted / kBoardLength - static_cast<float>(piece);
+                    const std::uint32_t seed =
+                        101u + static_cast<std::uint32_t>(row * 31 + piece * 7);
+                    Rgba c = woodAt(scaled(boards, 0.85f + 0.3f * hash01(row, piece, 5u)), pixel.x,
+                                    pixel.y + static_cast<float>(row) * 37.f, seed);
+                    const float seam =
+                        std::min(std::min(across, 1.f - across) * kBoardWidth,
+                                 std::min(lengthwise, 1.f - lengthwise) * kBoardLength);
+                    c = scaled(c, 0.55f + 0.45f * smoothstep(0.f, 0.025f, seam));
+                    // The lamp's light spills past the rails and dies away into the room; the table
+                    // keeps the floor under it and just round it in its shadow.
+                    const float fromTable = roundBoxDistance(p, {0, 0}, tableHalf, cornerRound);
+                    const float light =
+                        0.2f + 0.95f * std::exp(-std::pow(std::max(fromTable, 0.f) / 2.4f, 2.f));
+                    const float shadow = 1.f - 0.7f * (1.f - smoothstep(-0.2f, 0.45f, fromTable));
+                    c = scaled(c, light * shadow);
+                    const float toEdge = std::min(half.x - std::abs(p.x), half.y - std::abs(p.y));
+                    return withAlpha(mix(night, c, smoothstep(0.f, 1.5f, toEdge)), 1.f);
+                });
+            });
         });
-    });
 }
 
 std::shared_ptr<engine::Texture> feltTexture(engine::Color felt, int width, int height) {
-    width = std::clamp(width, 1, kMaxPictureSide);
-    height = std::clamp(height, 1, kMaxPictureSide);
-    const Rgba base = rgba(felt);
-    Canvas canvas(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float ex = (x + 0.5f) / width * 2.f - 1.f;
-            const float ey = (y + 0.5f) / height * 2.f - 1.f;
-            const float light = 1.12f - 0.3f * std::min(ex * ex * 0.8f + ey * ey, 1.5f);
-            canvas.at(x, y) = withAlpha(feltAt(base, x, y, light, 41u), 1.f);
-        }
-    }
-    return canvas.toTexture("felt");
+    return engine::PictureCache::picture(
+        engine::PictureCache::key("feltTexture", felt, width, height), [&] {
+            width = std::clamp(width, 1, kMaxPictureSide);
+            height = std::clamp(height, 1, kMaxPictureSide);
+            const Rgba base = rgba(felt);
+            Canvas canvas(width, height);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const float ex = (x + 0.5f) / width * 2.f - 1.f;
+                    const float ey = (y + 0.5f) / height * 2.f - 1.f;
+                    const float light = 1.12f - 0.3f * std::min(ex * ex * 0.8f + ey * ey, 1.5f);
+                    canvas.at(x, y) = withAlpha(feltAt(base, x, y, light, 41u), 1.f);
+                }
+            }
+            return canvas.toTexture("felt");
+        });
 }
 
 std::shared_ptr<engine::Texture> railTexture(int width, int height, engine::Color wood) {
-    width = std::clamp(width, 1, kMaxPictureSide);
-    height = std::clamp(height, 1, kMaxPictureSide);
-    const Rgba base = rgba(wood);
-    Canvas canvas(width, height);
-    for (int y = 0; y < height; ++y) {
-        const float across = (y + 0.5f) / height;
-        const float shape = 0.6f + 0.4f * std::sin(kPi * across) +
-                            0.2f * std::exp(-std::pow((across - 0.35f) / 0.1f, 2.f));
-        for (int x = 0; x < width; ++x)
-            canvas.at(x, y) = withAlpha(scaled(woodAt(base, x + 0.5f, y + 0.5f, 11u), shape), 1.f);
-    }
-    return canvas.toTexture("rail");
+    return engine::PictureCache::picture(
+        engine::PictureCache::key("railTexture", width, height, wood), [&] {
+            width = std::clamp(width, 1, kMaxPictureSide);
+            height = std::clamp(height, 1, kMaxPictureSide);
+            const Rgba base = rgba(wood);
+            Canvas canvas(width, height);
+            for (int y = 0; y < height; ++y) {
+                const float across = (y + 0.5f) / height;
+                const float shape = 0.6f + 0.4f * std::sin(kPi * across) +
+                                    0.2f * std::exp(-std::pow((across - 0.35f) / 0.1f, 2.f));
+                for (int x = 0; x < width; ++x)
+                    canvas.at(x, y) =
+                        withAlpha(scaled(woodAt(base, x + 0.5f, y + 0.5f, 11u), shape), 1.f);
+            }
+            return canvas.toTexture("rail");
+        });
 }
 
 std::shared_ptr<engine::Texture> diamond() {
@@ -535,26 +563,29 @@ std::shared_ptr<engine::Texture> diamond() {
 }
 
 std::shared_ptr<engine::Texture> pocketTexture() {
-    constexpr int kSize = 128;
-    const Vec2 c(kSize / 2.f, kSize / 2.f);
-    const float outer = kSize / 2.f - 1.f;
-    const float hole = outer * 0.78f;
-    Canvas canvas(kSize, kSize);
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = (p - c) * (1.f / outer);
-        const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, 0.6f)));
-        const float rim = smoothstep(0.8f, 1.f, length(q));
-        Rgba leather = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
-        return withAlpha(leather, coverage(length(p - c) - outer));
+    return engine::PictureCache::picture("pocketTexture", [&] {
+        constexpr int kSize = 128;
+        const Vec2 c(kSize / 2.f, kSize / 2.f);
+        const float outer = kSize / 2.f - 1.f;
+        const float hole = outer * 0.78f;
+        Canvas canvas(kSize, kSize);
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = (p - c) * (1.f / outer);
+            const float lit = clamp01(0.5f - 0.5f * dot(q, Vec2(0.6f, 0.6f)));
+            const float rim = smoothstep(0.8f, 1.f, length(q));
+            Rgba leather = scaled(kLeather, 0.8f + 0.7f * lit * (1.f - 0.5f * rim));
+            return withAlpha(leather, coverage(length(p - c) - outer));
+        });
+        canvas.paint([&](Vec2 p) {
+            const Vec2 q = (p - c) * (1.f / hole);
+            const float depth = 1.f - length(q);
+            const float wall =
+                clamp01(dot(q, Vec2(0.5f, 0.5f))) * smoothstep(0.5f, 0.95f, length(q));
+            const float v = 0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
+            return Rgba{v, v * 0.95f, v * 0.9f, coverage(length(p - c) - hole)};
+        });
+        return canvas.toTexture("pocket", kSize);
     });
-    canvas.paint([&](Vec2 p) {
-        const Vec2 q = (p - c) * (1.f / hole);
-        const float depth = 1.f - length(q);
-        const float wall = clamp01(dot(q, Vec2(0.5f, 0.5f))) * smoothstep(0.5f, 0.95f, length(q));
-        const float v = 0.015f + 0.09f * (1.f - smoothstep(0.f, 0.35f, depth)) + 0.1f * wall;
-        return Rgba{v, v * 0.95f, v * 0.9f, coverage(length(p - c) - hole)};
-    });
-    return canvas.toTexture("pocket", kSize);
 }
 
 }  // namespace art
