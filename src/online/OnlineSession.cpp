@@ -7,6 +7,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/time/Time.h"
 
@@ -43,6 +44,11 @@ OnlineSession& OnlineSession::instance(std::optional<online::Endpoint> server) {
     auto& session = holder.AddComponent<OnlineSession>();
     session.client_ = std::make_unique<online::OnlineClient>(server.value_or(defaultServer()),
                                                              &PlayerPrefs::store());
+    // The phone's TLS library finds none of the phone's trusted authorities by itself: its
+    // host hands them over as a file. The desktop's host has no such answer, and OpenSSL's
+    // own are used.
+    if (HostActivity* host = Platform::currentActivity())
+        session.client_->link().setTrustedCertificates(host->ask("trustedCertificatesFile", {}));
     session.client_->setOnArrival(
         [] { Runtime::current().postMessage(kObjectName, "OnOnlineEvents"); });
     session.client_->onStatus = [c = session.client_.get()](online::OnlineClient::Status s) {

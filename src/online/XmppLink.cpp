@@ -5,6 +5,7 @@
 #include <strophe.h>
 #include <sys/socket.h>
 
+#include <fstream>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -68,6 +69,7 @@ struct XmppLink::Native {
     xmpp_conn_t* conn = nullptr;
     Mode mode = Mode::idle;
     Endpoint server;
+    std::string trustedCertificates;
     std::string jid, password;
     Stanza request;
     std::string requestId;
@@ -121,6 +123,7 @@ struct XmppLink::Native {
         xmpp_conn_set_sockopt_callback(conn, &tuneSocket);
         xmpp_conn_set_flags(
             conn, server.isLoopback() ? XMPP_CONN_FLAG_DISABLE_TLS : XMPP_CONN_FLAG_MANDATORY_TLS);
+        if (!trustedCertificates.empty()) xmpp_conn_set_cafile(conn, trustedCertificates.c_str());
         const auto port = static_cast<unsigned short>(server.port);
         if (mode == Mode::signIn) {
             xmpp_conn_set_jid(conn, jid.c_str());
@@ -236,6 +239,16 @@ XmppLink::XmppLink() : native_(std::make_unique<Native>(*this)) {}
 XmppLink::~XmppLink() {
     native_->mode = Native::Mode::idle;
     native_.reset();
+}
+
+void XmppLink::setTrustedCertificates(const std::string& path) {
+    // The library gives up on TLS altogether when it cannot load the file, where the system's
+    // authorities alone may still do.
+    const bool readable = path.empty() || std::ifstream(path).good();
+    if (!readable)
+        engine::Log::print("online: cannot read the trusted certificates in ", path,
+                           "; only the system's are trusted");
+    native_->trustedCertificates = readable ? path : std::string();
 }
 
 void XmppLink::signIn(const Endpoint& server, const std::string& jid, const std::string& password) {

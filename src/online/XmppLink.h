@@ -47,6 +47,11 @@ public:
     XmppLink(const XmppLink&) = delete;
     XmppLink& operator=(const XmppLink&) = delete;
 
+    /// Trusts the certificate authorities in the PEM file at `path` as well as the system's
+    /// from the next connection on (the phone's TLS library finds none of the system's by
+    /// itself); empty for the system's alone. A file that cannot be read is logged and left
+    /// out: the link still tries, and a server it cannot check is `unreachable`.
+    void setTrustedCertificates(const std::string& path);
     /// Starts signing in as `jid` (SCRAM, as the library chooses); `signedIn` or `closed`
     /// follows. Forgets any link there was.
     void signIn(const Endpoint& server, const std::string& jid, const std::string& password);

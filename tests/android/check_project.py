@@ -94,13 +94,15 @@ def main(repo):
     # Every host method the bridge calls exists on the activity with its signature, and R8
     # keeps it.
     activity_java = read("android/app/src/main/java/" + activity_class.replace(".", "/") + ".java")
-    host_methods = re.findall(r'\{"(\w+)", "(\([^"]*\)V)"\}', activity_cpp)
-    check(len(host_methods) == 12, f"expected the 12 host methods in AndroidActivity.cpp, "
+    host_methods = re.findall(r'\{"(\w+)", "(\([^"]*\)(?:V|Ljava/lang/String;))"\}',
+                              activity_cpp)
+    check(len(host_methods) == 13, f"expected the 13 host methods in AndroidActivity.cpp, "
           f"found {len(host_methods)}")
     for name, signature in host_methods:
         parameters = java_parameters(signature)
-        check(declares(activity_java, name, parameters, r"public\s+void\s+"),
-              f"{activity_class} offers no public void {name}({', '.join(parameters)})")
+        answer = "void" if signature.endswith("V") else "String"
+        check(declares(activity_java, name, parameters, rf"public\s+{answer}\s+"),
+              f"{activity_class} offers no public {answer} {name}({', '.join(parameters)})")
         check(keeps(rules, activity_class, f"{name}({', '.join(parameters)})"),
               f"proguard-rules.pro does not keep {activity_class}.{name}")
 

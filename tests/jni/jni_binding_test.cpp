@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +90,49 @@ jstring javaString(JNIEnv* env, std::u16string_view units) {
     return env->NewString(buffer.data(), jsize(buffer.size()));
 }
 
+/// Authorities of no one's, valid for a century, as `openssl req -x509` writes them.
+const char* const kAlpha = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATegAwIBAgIUDSsI6X/KU/d6EWqbxRP07T44z4owCgYIKoZIzj0EAwIw
+HTEbMBkGA1UEAwwSQ3VzaGlvbiBUZXN0IEFscGhhMCAXDTI2MTIyNTExMzY0NVoY
+DzIxMjYxMjAxMTEzNjQ1WjAdMRswGQYDVQQDDBJDdXNoaW9uIFRlc3QgQWxwaGEw
+WTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAATM6/D8Il6jF060/nLm4mxC+pxiHHmL
+tQCY9eVA9iVdFvAS5eCQjafBB5yLhEcn75a/68f1X0a+uj1ztz+dwgANo1MwUTAd
+BgNVHQ4EFgQU9gBd8v88GYcSliVi6abEjxWnPNEwHwYDVR0jBBgwFoAU9gBd8v88
+GYcSliVi6abEjxWnPNEwDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBE
+AiBQ/CLvtW4Pqfi8s1VutL6TYScQjq7y6xwFVswLIOELkAIgUyaX2Bpc9tmO03IH
+XwRCtEwMCRx/NjKTlYHrYR7LpME=
+-----END CERTIFICATE-----
+)";
+const char* const kBeta = R"(-----BEGIN CERTIFICATE-----
+MIIBjzCCATWgAwIBAgIUZXyy970LgBvGmWdEPOxlOYh0KQgwCgYIKoZIzj0EAwIw
+HDEaMBgGA1UEAwwRQ3VzaGlvbiBUZXN0IEJldGEwIBcNMjYxMjI1MTEzNjQ1WhgP
+MjEyNjEyMDExMTM2NDVaMBwxGjAYBgNVBAMMEUN1c2hpb24gVGVzdCBCZXRhMFkw
+EwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEZBuGSbC0PXbiThG0CuAno40ZaUtlqJwo
+r7DVNVfw0VQ7JsGk/fLRjHydjnjPpQ6X8iTDskjWVYXiFQx5m5iP86NTMFEwHQYD
+VR0OBBYEFETJFaKuU4G8mJ4X9uy9fbDu7Fb2MB8GA1UdIwQYMBaAFETJFaKuU4G8
+mJ4X9uy9fbDu7Fb2MA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSAAwRQIh
+AJxDOh4zsfEVLLg+owpJo0z7jAEHJnO7nEJt+4L/xsE6AiB+p203RTbirD3rI6Uq
+BpRTslgkb4e3uclIaWX/O70lRg==
+-----END CERTIFICATE-----
+)";
+const char* const kGamma = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATegAwIBAgIUbMftSMQ7gqZPRcDkPQF5Rt9coiwwCgYIKoZIzj0EAwIw
+HTEbMBkGA1UEAwwSQ3VzaGlvbiBUZXN0IEdhbW1hMCAXDTI2MTIyNTExMzY0NVoY
+DzIxMjYxMjAxMTEzNjQ1WjAdMRswGQYDVQQDDBJDdXNoaW9uIFRlc3QgR2FtbWEw
+WTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAASyhSAQo1Ko4YXx03GoddzOgRasWzk0
+mKPukCoDqwJfYqWMJcorgUtc7ivbL2twptUVKxw8BLLXL4UWp7jOOBvPo1MwUTAd
+BgNVHQ4EFgQUyCcsbO4yc+N/IahVL0AaQ1bXF3AwHwYDVR0jBBgwFoAUyCcsbO4y
+c+N/IahVL0AaQ1bXF3AwDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBE
+AiAX1kvP6sBjGRgj1xLRu/2xIvXViicJfp1gIgCZesBGRAIgQnz26oTqANhnKx6c
+4Y7hg8FKxSCv4o1/e3H8OILlZso=
+-----END CERTIFICATE-----
+)";
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class JniBinding : public testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +179,39 @@ protected:
         ASSERT_FALSE(env->ExceptionCheck()) << method;
     }
     void joinSenders() { callFake("joinSenders"); }
+    /// Puts `pem` into the fake's store of trusted authorities, or takes `alias` out of it.
+    void trust(const char* alias, const char* pem) {
+        jstring a = env->NewStringUTF(alias);
+        jstring p = env->NewStringUTF(pem);
+        env->CallVoidMethod(
+            fake, env->GetMethodID(fakeClass, "trust", "(Ljava/lang/String;Ljava/lang/String;)V"),
+            a, p);
+        ASSERT_FALSE(env->ExceptionCheck()) << alias;
+        env->DeleteLocalRef(a);
+        env->DeleteLocalRef(p);
+    }
+    void distrust(const char* alias) {
+        jstring a = env->NewStringUTF(alias);
+        env->CallVoidMethod(fake, env->GetMethodID(fakeClass, "distrust", "(Ljava/lang/String;)V"),
+                            a);
+        ASSERT_FALSE(env->ExceptionCheck()) << alias;
+        env->DeleteLocalRef(a);
+    }
+    /// The lines the Java side wrote to the stand-in of the phone's log since the last call.
+    Lines javaLog() {
+        jclass logClass = env->FindClass("android/util/Log");
+        jobject lines = env->GetStaticObjectField(
+            logClass, env->GetStaticFieldID(logClass, "lines", "Ljava/util/List;"));
+        jclass listClass = env->FindClass("java/util/List");
+        jmethodID toArray = env->GetMethodID(listClass, "toArray", "()[Ljava/lang/Object;");
+        jmethodID clear = env->GetMethodID(listClass, "clear", "()V");
+        auto array = static_cast<jobjectArray>(env->CallObjectMethod(lines, toArray));
+        if (!env->ExceptionCheck()) env->CallVoidMethod(lines, clear);
+        env->DeleteLocalRef(lines);
+        env->DeleteLocalRef(listClass);
+        env->DeleteLocalRef(logClass);
+        return stringsFrom(array);
+    }
 
     Lines stringsFrom(jobjectArray array) {
         Lines out;
@@ -230,10 +308,50 @@ TEST_F(JniBinding, CallsTheActivityDoesNotOfferAreDropped) {
     activity->call("showInterstitial", {std::string("zero")});
     activity->call("submitScoreToRank", {1});
     activity->call("formatPhone", {});
+    activity->call("trustedCertificatesFile", {});
+    EXPECT_EQ(activity->ask("showBanner", {}), "");
+    EXPECT_EQ(activity->ask("trustedCertificatesFile", {1}), "");
+    EXPECT_EQ(activity->ask("phoneNumber", {}), "");
     EXPECT_TRUE(recorded().empty());
     EXPECT_TRUE(log.contains("android host: showInterstitial takes (I)V"));
     EXPECT_TRUE(log.contains("android host: submitScoreToRank takes (II)V"));
     EXPECT_TRUE(log.contains("android host: no host method formatPhone"));
+    EXPECT_TRUE(log.contains("android host: trustedCertificatesFile answers a text"));
+    EXPECT_TRUE(log.contains("android host: showBanner answers nothing"));
+    EXPECT_TRUE(log.contains("android host: trustedCertificatesFile takes ()Ljava/lang/String;"));
+    EXPECT_TRUE(log.contains("android host: no host method phoneNumber"));
+}
+
+TEST_F(JniBinding, TheTrustedAuthoritiesReachTheGameAsOneFileKeptUpWithTheStore) {
+    javaLog();
+    trust("system:beta.0", kBeta);
+    trust("system:alpha.0", kAlpha);
+    trust("user:gamma.0", kGamma);
+    const std::string path = activity->ask("trustedCertificatesFile", {});
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(contentOf(path), std::string(kAlpha) + kBeta)
+        << "the system's authorities in order, none a user added";
+
+    // An unchanged store leaves the file alone; a system update rewrites it.
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(path, old);
+    EXPECT_EQ(activity->ask("trustedCertificatesFile", {}), path);
+    EXPECT_EQ(fs::last_write_time(path), old);
+    distrust("system:beta.0");
+    EXPECT_EQ(activity->ask("trustedCertificatesFile", {}), path);
+    EXPECT_EQ(contentOf(path), kAlpha);
+    EXPECT_TRUE(javaLog().empty());
+
+    // No system authority left: nothing to hand over, and the game keeps to its defaults.
+    distrust("system:alpha.0");
+    EXPECT_EQ(activity->ask("trustedCertificatesFile", {}), "");
+    EXPECT_EQ(javaLog(), Lines{"cushion-host: no trusted certificates: the store holds no "
+                               "system authority"});
+    EXPECT_EQ(recorded(), Lines(4, "trustedCertificatesFile()"));
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("android host:"), std::string::npos) << line;
+    fs::remove_all(fs::path(path).parent_path());
 }
 
 TEST_F(JniBinding, AVideoSuccessFromAJavaThreadRunsOnTheMainThreadNextFrame) {
@@ -407,6 +525,8 @@ TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
     sdk.setBannerAlignType(BannerAlignType::bannerAlignTopLeft);
     sdk.showVideoAds("free", [&] { ++rewards; });
     callOn(shipped, "drainUiThread");
+    EXPECT_EQ(Platform::currentActivity()->ask("trustedCertificatesFile", {}), "")
+        << "a desktop VM has no store of the phone's";
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("android host:"), std::string::npos) << line;
 
@@ -417,7 +537,9 @@ TEST_F(JniBinding, TheShippedActivityServesEveryHostCallAndReportsTheVideo) {
         (Lines{"cushion-host: initSdk", "cushion-host: banner shown", "cushion-host: banner hidden",
                "cushion-host: interstitial ad", "cushion-host: ranking", "cushion-host: rating",
                "cushion-host: more games", "cushion-host: score 1500 for ranking 2",
-               "cushion-host: banner alignment 4", "cushion-host: rewarded video watched"}));
+               "cushion-host: banner alignment 4", "cushion-host: rewarded video watched",
+               "cushion-host: no trusted certificates: java.security.KeyStoreException: "
+               "AndroidCAStore not found"}));
     const Lines shown = toasts();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2], "金币不足/0 on ui");

@@ -142,8 +142,10 @@ void sweepAbandonedFolders() {
 
 }  // namespace
 
-std::unique_ptr<EjabberdServer> EjabberdServer::start(std::string& error) {
+std::unique_ptr<EjabberdServer> EjabberdServer::start(std::string& error,
+                                                      const std::string& certificate) {
     std::unique_ptr<EjabberdServer> server(new EjabberdServer);
+    server->certificate_ = certificate;
     server->refereeJid_ = "referee." + server->domain_;
     server->mucDomain_ = "rooms." + server->domain_;
     server->componentSecret_ = randomHex(16);
@@ -196,6 +198,16 @@ bool EjabberdServer::launch(std::string& error) {
     replaceAll(config, "@REFEREE_JID@", refereeJid_);
     replaceAll(config, "@COMPONENT_SECRET@", componentSecret_);
     replaceAll(config, "@MUC_DOMAIN@", mucDomain_);
+    if (!certificate_.empty()) {
+        const std::string listener = "    module: ejabberd_c2s\n";
+        const auto at = config.find(listener);
+        if (at == std::string::npos) {
+            error = "ejabberd.yml has no c2s listener to require TLS on";
+            return false;
+        }
+        config.insert(at + listener.size(), "    starttls_required: true\n");
+        config += "certfiles:\n  - \"" + certificate_ + "\"\n";
+    }
     std::ofstream(root / "ejabberd.yml") << config;
 
     // erl directly, not ejabberdctl: as root that switches user with su, which drops the
@@ -273,6 +285,20 @@ void EjabberdServer::stop() {
 }
 
 bool EjabberdServer::registerAccount(const std::string& name, const std::string& password) {
+    return control({"-s", "ejabberd_ctl", "-extra", node_, "register", name, domain_, password},
+                   "register " + name);
+}
+
+bool EjabberdServer::kickUser(const std::string& name) {
+    // Not a control command: the server's own call, as its admin tools make it.
+    const std::string call = "R = rpc:call('" + node_ + "', ejabberd_sm, kick_user, [<<\"" + name +
+                             "\">>, <<\"" + domain_ +
+                             "\">>]), io:format(\"~p~n\", [R]), halt(case is_integer(R) of "
+                             "true -> 0; false -> 1 end).";
+    return control({"-eval", call}, "kick " + name);
+}
+
+bool EjabberdServer::control(const std::vector<std::string>& call, const std::string& what) {
     fs::path root(folder_);
     std::string output = (root / "logs" / ("ctl-" + randomHex(4) + ".log")).string();
     Command command;
@@ -286,15 +312,8 @@ bool EjabberdServer::registerAccount(const std::string& name, const std::string&
                          "-dist_listen",
                          "false",
                          "-setcookie",
-                         cookie_,
-                         "-s",
-                         "ejabberd_ctl",
-                         "-extra",
-                         node_,
-                         "register",
-                         name,
-                         domain_,
-                         password};
+                         cookie_};
+    command.arguments.insert(command.arguments.end(), call.begin(), call.end());
     command.environment = {"ERL_LIBS=" CUSHION_EJABBERD_LIBS, "HOME=" + folder_,
                            "PATH=/usr/bin:/bin"};
     command.output = output;
@@ -309,8 +328,7 @@ bool EjabberdServer::registerAccount(const std::string& name, const std::string&
     }
     bool ok = done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok)
-        std::fprintf(stderr, "ejabberd would not register %s: %s", name.c_str(),
-                     readText(output).c_str());
+        std::fprintf(stderr, "ejabberd would not %s: %s", what.c_str(), readText(output).c_str());
     return ok;
 }
 

@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "bridge/android/jniSupport.h"
+#include "bridge/hostMessages.h"
 #include "engine/core/Log.h"
 
 namespace {
 
-/// The activity's methods that the bridge calls, with their Java signatures.
+/// The activity's methods that the bridge calls, with their Java signatures: those that answer
+/// return a String, the others nothing.
 struct HostMethod {
     const char* name;
     const char* signature;
@@ -27,13 +29,19 @@ constexpr HostMethod kHostMethods[] = {
     {"showToastMsg", "(Ljava/lang/String;)V"},
     {"setBannerAlignType", "(I)V"},
     {"signIn", "()V"},
+    {"trustedCertificatesFile", "()Ljava/lang/String;"},
 };
+
+/// The longest answer taken, in UTF-16 units: answers are paths and the like.
+constexpr std::size_t kMaxAnswer = 4096;
 
 const HostMethod* findHostMethod(std::string_view name) {
     for (const HostMethod& m : kHostMethods)
         if (name == m.name) return &m;
     return nullptr;
 }
+
+bool answersText(std::string_view signature) { return signature.ends_with(")Ljava/lang/String;"); }
 
 /// The JNI signature letter of a boxed argument.
 char signatureOf(const engine::BoxedArg& arg) {
@@ -79,9 +87,36 @@ AndroidActivity::~AndroidActivity() {
 }
 
 void AndroidActivity::call(const std::string& method, const std::vector<engine::BoxedArg>& args) {
+    invoke(method, args, false, [this](JNIEnv* env, jmethodID id, const jvalue* values) {
+        env->CallVoidMethodA(activity_, id, values);
+    });
+}
+
+std::string AndroidActivity::ask(const std::string& method,
+                                 const std::vector<engine::BoxedArg>& args) {
+    std::string answer;
+    invoke(method, args, true, [&](JNIEnv* env, jmethodID id, const jvalue* values) {
+        auto text = static_cast<jstring>(env->CallObjectMethodA(activity_, id, values));
+        if (env->ExceptionCheck()) return;
+        const auto utf8 = hostMessages::toUtf8(jni::units(env, text, kMaxAnswer));
+        if (text && utf8)
+            answer = *utf8;
+        else
+            engine::Log::print("android host: ", method, " answered no text");
+    });
+    return answer;
+}
+
+void AndroidActivity::invoke(const std::string& method, const std::vector<engine::BoxedArg>& args,
+                             bool answers, const Invocation& invocation) {
     const HostMethod* host = findHostMethod(method);
     if (!host) {
         engine::Log::print("android host: no host method ", method, "; call dropped");
+        return;
+    }
+    if (answersText(host->signature) != answers) {
+        engine::Log::print("android host: ", method,
+                           answers ? " answers nothing" : " answers a text", "; call dropped");
         return;
     }
     if (!argumentsFit(host->signature, args)) {
@@ -119,7 +154,7 @@ void AndroidActivity::call(const std::string& method, const std::vector<engine::
             }
         }
     }
-    env->CallVoidMethodA(activity_, id, values.data());
+    invocation(env, id, values.data());
     if (const std::string failure = jni::takeException(env, "android host: " + method + " threw");
         !failure.empty())
         engine::Log::line(failure);

@@ -27,9 +27,19 @@ public:
     AndroidActivity& operator=(const AndroidActivity&) = delete;
 
     void call(const std::string& method, const std::vector<engine::BoxedArg>& args) override;
+    /// Empty, and logged, when the activity offers no such method, it threw, or it answered
+    /// null or malformed text.
+    std::string ask(const std::string& method, const std::vector<engine::BoxedArg>& args) override;
     void runOnUiThread(std::function<void()> task) override;
     void showToast(const std::string& text, int length) override;
 
 private:
     jobject activity_ = nullptr;
+
+    /// Makes the Java call itself, once `invoke` has checked it and boxed its arguments.
+    using Invocation = std::function<void(JNIEnv*, jmethodID, const jvalue*)>;
+    /// Calls host method `method` when it exists, answers (a String) exactly when `answers`,
+    /// and takes `args`; logs and drops the call otherwise, and logs what it throws.
+    void invoke(const std::string& method, const std::vector<engine::BoxedArg>& args, bool answers,
+                const Invocation& invocation);
 };

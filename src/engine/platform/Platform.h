@@ -17,6 +17,11 @@ public:
     virtual ~HostActivity() = default;
     /// Calls a method of the activity by name; nothing is returned or awaited.
     virtual void call(const std::string& method, const std::vector<BoxedArg>& args) = 0;
+    /// Calls a method of the activity that answers with a text, and waits for the answer;
+    /// empty when the host has no answer (a host without such methods answers none).
+    virtual std::string ask(const std::string& method, const std::vector<BoxedArg>& args) {
+        return {};
+    }
     /// Runs a task on the activity's interface thread.
     virtual void runOnUiThread(std::function<void()> task) = 0;
     /// android.widget.Toast.makeText(activity, text, length).show(); call on the UI thread.

@@ -15,4 +15,8 @@ public final class Log {
         }
         return 0;
     }
+
+    public static int w(String tag, String msg) {
+        return i(tag, msg);
+    }
 }

@@ -1,17 +1,32 @@
 package com.cushion.game;
 
 import android.app.Activity;
+import java.io.ByteArrayInputStream;
+import java.io.File;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.security.GeneralSecurityException;
+import java.security.KeyStore;
+import java.security.cert.CertificateFactory;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
 
 /**
  * The host activity as the game's tests see it: it records every host call, answers a
- * rewarded video from a thread of its own as the ad service does, and fails where told to.
+ * rewarded video from a thread of its own as the ad service does, exports trusted
+ * authorities from a store of its own, and fails where told to.
  */
 public class FakeActivity extends Activity {
     public final List<String> calls = new ArrayList<>();
     private final List<Thread> senders = new ArrayList<>();
+    /** The stand-in for the phone's store of trusted authorities. */
+    private final KeyStore authorities;
+
+    public FakeActivity() throws GeneralSecurityException, IOException {
+        authorities = KeyStore.getInstance("PKCS12");
+        authorities.load(null, null);
+    }
 
     private synchronized void record(String call) {
         calls.add(call);
@@ -39,6 +54,25 @@ public class FakeActivity extends Activity {
 
     public void showToastMsg(String msg) { record("showToastMsg(" + msg + ")"); }
     public void setBannerAlignType(int alignType) { record("setBannerAlignType(" + alignType + ")"); }
+
+    /** The phone's export, from the fake's store. */
+    public String trustedCertificatesFile() {
+        record("trustedCertificatesFile()");
+        return TrustedCertificates.export(
+                authorities, new File(getFilesDir(), TrustedCertificates.FILE));
+    }
+
+    /** Puts a PEM certificate into the fake's store under `alias` ("system:..." or "user:..."). */
+    public void trust(String alias, String pem) throws GeneralSecurityException {
+        final byte[] bytes = pem.getBytes(StandardCharsets.US_ASCII);
+        authorities.setCertificateEntry(alias,
+                CertificateFactory.getInstance("X.509").generateCertificate(
+                        new ByteArrayInputStream(bytes)));
+    }
+
+    public void distrust(String alias) throws GeneralSecurityException {
+        authorities.deleteEntry(alias);
+    }
 
     /** The video is watched at once; success is reported from another thread. */
     public void showRewardVideo() {

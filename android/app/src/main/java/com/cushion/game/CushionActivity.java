@@ -1,5 +1,6 @@
 package com.cushion.game;
 
+import java.io.File;
 import org.libsdl.app.SDLActivity;
 
 /**
@@ -68,6 +69,16 @@ public class CushionActivity extends SDLActivity implements HostServices.Callbac
 
     public void setBannerAlignType(int alignType) {
         runOnUiThread(() -> services.setBannerAlignType(alignType));
+    }
+
+    /**
+     * The phone's trusted certificate authorities as a PEM file for the game's TLS library:
+     * its path, or "" when there are none to be had. Answered on the game's thread, which
+     * waits for it; the game asks once, before it goes online.
+     */
+    public String trustedCertificatesFile() {
+        return TrustedCertificates.exportSystemStore(
+                new File(getFilesDir(), TrustedCertificates.FILE));
     }
 
     // Reports of the services, from any thread.
