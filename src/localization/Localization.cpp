@@ -50,3 +50,11 @@ std::string Localization::Format(const std::string& key, const std::string& valu
         text.replace(hole, 3, value);
     return text;
 }
+
+std::string Localization::Format(const std::string& key, const std::string& value,
+                                 const std::string& second) {
+    std::string text = Format(key, value);
+    if (const size_t hole = text.find("{1}"); hole != std::string::npos)
+        text.replace(hole, 3, second);
+    return text;
+}

@@ -29,4 +29,7 @@ public:
     /// The text of `key` with its "{0}" replaced by `value`, so that each language places a
     /// number where its grammar puts it. A text without "{0}" comes back as it is.
     static std::string Format(const std::string& key, const std::string& value);
+    /// The same with a second value for "{1}".
+    static std::string Format(const std::string& key, const std::string& value,
+                              const std::string& second);
 };

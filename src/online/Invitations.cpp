@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -42,22 +43,44 @@ int levelOf(const Stanza& invite) {
     return level;
 }
 
+bool knownStake(int stake) {
+    const auto& stakes = referee_protocol::kStakes;
+    return std::find(stakes.begin(), stakes.end(), stake) != stakes.end();
+}
+
+/// The stake an invitation names: the lowest when it names none, nothing when it names one
+/// that is not a stake.
+std::optional<int> stakeOf(const Stanza& invite) {
+    const std::string& text = invite.attr("stake");
+    if (text.empty()) return referee_protocol::kStakes.front();
+    int stake = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), stake);
+    if (failure != std::errc() || end != text.data() + text.size() || !knownStake(stake))
+        return std::nullopt;
+    return stake;
+}
+
 }  // namespace
 
 Invitations::Invitations(Send send, double expiry) : send_(std::move(send)), expiry_(expiry) {}
 
-std::string Invitations::invite(const std::string& friendJid, double now, int level) {
+std::string Invitations::invite(const std::string& friendJid, double now, int level, int stake) {
     const std::string id = randomId();
     level = std::clamp(level, 0, kMaxLevel);
-    pending_.push_back({id, bareJid(friendJid), true, false, now + expiry_, level});
-    reply(bareJid(friendJid), "invite", id, level);
+    if (!knownStake(stake)) {
+        engine::Log::print("online: ", stake, " is not a stake; inviting for ",
+                           referee_protocol::kStakes.front());
+        stake = referee_protocol::kStakes.front();
+    }
+    pending_.push_back({id, bareJid(friendJid), true, false, now + expiry_, level, stake});
+    reply(bareJid(friendJid), "invite", id, level, stake);
     ++revision_;
     return id;
 }
 
 void Invitations::remind(const std::string& id) {
     for (const Invitation& i : pending_)
-        if (i.id == id && i.outgoing) return reply(i.peer, "invite", id, i.level);
+        if (i.id == id && i.outgoing) return reply(i.peer, "invite", id, i.level, i.stake);
 }
 
 void Invitations::accept(const std::string& id) {
@@ -99,7 +122,13 @@ bool Invitations::handle(const Stanza& stanza, double now) {
     const std::string& what = body->name;
     if (what == "invite") {
         if (open) return true;  // the same invitation again
-        pending_.push_back({id, peer, false, false, now + expiry_, levelOf(*body)});
+        const std::optional<int> stake = stakeOf(*body);
+        if (!stake) {
+            engine::Log::print("online: invitation ", id, " from ", peer, " for the stake \"",
+                               body->attr("stake"), "\", which is none of ours; ignored");
+            return true;
+        }
+        pending_.push_back({id, peer, false, false, now + expiry_, levelOf(*body), *stake});
         ++revision_;
     } else if (what == "accept" && open && open->outgoing) {
         if (now >= open->expiresAt) {
@@ -141,14 +170,15 @@ Invitations::Invitation* Invitations::find(const std::string& id, const std::str
     return nullptr;
 }
 
-void Invitations::reply(const std::string& peer, const char* what, const std::string& id,
-                        int level) {
+void Invitations::reply(const std::string& peer, const char* what, const std::string& id, int level,
+                        int stake) {
     // Headline messages are never kept for later: an invitation means nothing once its
     // half-minute is over.
     Stanza message("message");
     message.set("to", peer).set("type", "headline");
     Stanza& body = message.add(Stanza(what, kNamespace)).set("id", id);
     if (level > 0) body.set("level", std::to_string(level));
+    if (stake > 0) body.set("stake", std::to_string(stake));
     send_(message);
 }
 
@@ -156,7 +186,7 @@ void Invitations::finish(const std::string& id, Outcome outcome) {
     auto it = std::find_if(pending_.begin(), pending_.end(),
                            [&](const Invitation& i) { return i.id == id; });
     if (it == pending_.end()) return;
-    const Answer answer{it->id, it->peer, it->outgoing, outcome, it->level};
+    const Answer answer{it->id, it->peer, it->outgoing, outcome, it->level, it->stake};
     pending_.erase(it);
     answers_.push_back(answer);
     ++revision_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "online/RefereeProtocol.h"
 #include "online/Stanza.h"
 
 namespace online {
@@ -13,6 +14,10 @@ namespace online {
 /// confirmed back, and only then do both sides count the match as agreed; one that comes
 /// late is answered "expired". Either side lets an invitation go after `expiry` seconds of
 /// its own clock. The clock is the caller's (`now`), so tests need not wait.
+///
+/// An invitation names the stake the match is played for, one of the referee's stakes; one
+/// without it (from a device older than stakes) is for the lowest, and one naming any other
+/// is ignored with a log line.
 class Invitations {
 public:
     static constexpr const char* kNamespace = "urn:cushion:invite:0";
@@ -26,6 +31,7 @@ public:
         bool answered = false;  ///< accepted here, waiting for the inviter's confirmation
         double expiresAt = 0;
         int level = 0;  ///< the level the inviter asks to play; 0 when it named none
+        int stake = referee_protocol::kStakes.front();
     };
     struct Answer {
         std::string id;
@@ -33,6 +39,7 @@ public:
         bool outgoing = false;
         Outcome outcome = Outcome::expired;
         int level = 0;
+        int stake = referee_protocol::kStakes.front();
     };
     /// The highest level an invitation may name.
     static constexpr int kMaxLevel = 1000;
@@ -40,8 +47,10 @@ public:
 
     explicit Invitations(Send send, double expiry = kExpirySeconds);
 
-    /// Invites `friendJid` to play `level` (0: none named); returns the invitation's id.
-    std::string invite(const std::string& friendJid, double now, int level = 0);
+    /// Invites `friendJid` to play `level` (0: none named) for `stake` (one of the referee's
+    /// stakes; any other is logged and the lowest is asked); returns the invitation's id.
+    std::string invite(const std::string& friendJid, double now, int level = 0,
+                       int stake = referee_protocol::kStakes.front());
     /// Sends an open invitation of this side's again (the first may have gone before the
     /// friend was online: invitations are not kept for later); the friend sees it once.
     void remind(const std::string& id);
@@ -69,7 +78,8 @@ private:
     int revision_ = 0;
 
     Invitation* find(const std::string& id, const std::string& peer);
-    void reply(const std::string& peer, const char* what, const std::string& id, int level = 0);
+    void reply(const std::string& peer, const char* what, const std::string& id, int level = 0,
+               int stake = 0);
     void finish(const std::string& id, Outcome outcome);
 };
 

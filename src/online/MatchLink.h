@@ -45,6 +45,17 @@ public:
         long seq = 0;
         double aimX = 0, aimY = 0;
     };
+    /// The last position a device had after a shot's hand-over, as the device that sends it
+    /// counts: "my" is the sender's side, "your" the receiver's.
+    struct Position {
+        long last = 0;  ///< the shots played up to it
+        std::vector<Ball> balls;
+        int lives = 0;
+        bool myTurn = false;  ///< the sender is at the table next
+        bool cueBallInHand = false;
+        int myShots = 0, yourShots = 0, myPots = 0, yourPots = 0;
+        enum class LastPot { none, me, you } lastPot = LastPot::none;
+    };
     using Send = std::function<void(Stanza)>;
     /// Seconds of the wall clock, which paces the other side's chat.
     using Clock = std::function<double()>;
@@ -63,17 +74,43 @@ public:
     /// Sends chat phrase `phraseId`; an id out of [0, kMaxPhrase) is logged and not sent.
     void sendChat(int phraseId);
 
+    /// Asks the other device where the match stands; the last position this device had is
+    /// after shot `last`. Only an answer to this is taken as a position.
+    void sendSync(long last);
+    /// Answers a sync with the last position this device had.
+    void sendPosition(const Position& position);
+    /// Answers a sync: the match with the other device is over here.
+    void sendOver();
+    /// Both sides' shot count goes back (or on) to `last`, the position the match goes on from:
+    /// the next shot is `last` + 1 and anything up to `last` is a copy.
+    void rewind(long last);
+
+    /// After the match: asks for a rematch, or answers the other side's ask with yes.
+    void sendRematch();
+    /// After the match: this side has gone back to the menu.
+    void sendLeave();
+
     /// Takes the stanza if it is a match message; false if not.
     bool handle(const Stanza& stanza);
 
     std::function<void(const Shot&)> onShot;
+    /// Asked before a shot of the other player is taken: false while this device's side is
+    /// at the table, when no shot of the other's can be due. Unset, every shot in sequence is.
+    std::function<bool()> opponentAtTable;
     std::function<void(const Rest&)> onRest;
     std::function<void(const Aim&)> onAim;
     std::function<void(int phraseId)> onChat;
+    /// The other side's rematch or leave after shot `seq`, the last of the match so far.
+    std::function<void(long seq)> onRematch, onLeave;
+    std::function<void(long last)> onSync;
+    std::function<void(const Position&)> onPosition;
+    std::function<void()> onOver;
 
     /// The last shot either side played.
     long lastShot() const { return lastShot_; }
     const std::string& peer() const { return peer_; }
+    /// A sync went out and its answer has not come.
+    bool syncAsked() const { return syncAsked_; }
 
 private:
     Send send_;
@@ -84,12 +121,21 @@ private:
     double lastAimSent_ = -1e9;
     Clock clock_;
     double lastChatTaken_ = -1e9;
+    bool syncAsked_ = false;  ///< a sync went out and no position or over came back yet
+    long syncedFrom_ = 0;     ///< the last shot of the position that sync was sent from
 
     void sendPayload(Stanza payload);
     void takeShot(const Stanza& payload);
     void takeRest(const Stanza& payload);
     void takeAim(const Stanza& payload);
     void takeChat(const Stanza& payload);
+    long rematchTaken_ = 0, leaveTaken_ = 0;  ///< the last shot each was taken after
+    void sendAfterMatch(const char* name);
+    void takeAfterMatch(const Stanza& payload, long& takenAfter,
+                        const std::function<void(long)>& deliver);
+    void takeSync(const Stanza& payload);
+    void takePosition(const Stanza& payload);
+    void takeOver();
 };
 
 }  // namespace online

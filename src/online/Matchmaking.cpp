@@ -45,7 +45,8 @@ bool jidField(const std::string& jid) {
 
 }  // namespace
 
-Matchmaking::Matchmaking(Send send) : send_(std::move(send)) {}
+Matchmaking::Matchmaking(Send send, engine::PrefsStore* prefs)
+    : send_(std::move(send)), wallet_(prefs) {}
 
 void Matchmaking::announce() {
     Stanza presence("presence");
@@ -58,8 +59,7 @@ void Matchmaking::seek(int level, int stake) {
     Stanza seek(protocol::kSeek, protocol::kNamespace);
     seek.set(protocol::kLevel, std::to_string(std::clamp(level, 1, protocol::kMaxLevel)));
     seek.set(protocol::kStake, std::to_string(stake));
-    sendPayload(seek);
-    state_ = State::asking;
+    ask(seek, stake);
 }
 
 void Matchmaking::open(const std::string& friendJid, int stake, int level) {
@@ -68,8 +68,21 @@ void Matchmaking::open(const std::string& friendJid, int stake, int level) {
     open.set(protocol::kOpponent, bareJid(friendJid))
         .set(protocol::kStake, std::to_string(stake))
         .set(protocol::kLevel, std::to_string(std::clamp(level, 1, protocol::kMaxLevel)));
-    sendPayload(open);
-    state_ = State::asking;
+    ask(open, stake);
+}
+
+void Matchmaking::ask(Stanza request, int stake) {
+    sendPayload(std::move(request));
+    stake_ = stake;
+    refusal_.reset();
+    ++revision_;
+    setState(State::asking);
+}
+
+void Matchmaking::setState(State state) {
+    if (state == state_) return;
+    state_ = state;
+    ++revision_;
 }
 
 void Matchmaking::askBalance() { sendPayload(Stanza(protocol::kBalance, protocol::kNamespace)); }
@@ -77,7 +90,7 @@ void Matchmaking::askBalance() { sendPayload(Stanza(protocol::kBalance, protocol
 void Matchmaking::cancel() {
     if (state_ == State::idle) return;
     sendPayload(Stanza(protocol::kCancel, protocol::kNamespace));
-    state_ = State::idle;
+    setState(State::idle);
 }
 
 void Matchmaking::report(const std::string& matchId, const std::string& winnerJid, int shots) {
@@ -100,9 +113,9 @@ bool Matchmaking::handle(const Stanza& stanza) {
         return true;
     }
     if (payload->name == protocol::kQueued) {
-        if (state_ == State::asking) state_ = State::waiting;
+        if (state_ == State::asking) setState(State::waiting);
     } else if (payload->name == protocol::kCancelled) {
-        state_ = State::idle;
+        setState(State::idle);
     } else if (payload->name == protocol::kMatch) {
         Match m{payload->attr(protocol::kId), payload->attr(protocol::kRoom),
                 payload->attr(protocol::kOpponent), payload->attr(protocol::kBreaker)};
@@ -118,7 +131,8 @@ bool Matchmaking::handle(const Stanza& stanza) {
         m.stake = std::stoi(payload->attr(protocol::kStake));
         m.coins = *coins;
         m.opponentCoins = *opponentCoins;
-        state_ = State::idle;
+        setState(State::idle);
+        wallet_.told(m.coins);
         if (onMatch) onMatch(m);
     } else if (payload->name == protocol::kRefused) {
         Refusal r{payload->attr(protocol::kReason)};
@@ -131,7 +145,11 @@ bool Matchmaking::handle(const Stanza& stanza) {
         }
         r.stake = std::stoi(payload->attr(protocol::kStake));
         r.coins = told.value_or(-1);
-        state_ = State::idle;
+        engine::Log::print("online: the referee refused the stake ", r.stake, ": ", r.reason);
+        refusal_ = r;
+        ++revision_;
+        setState(State::idle);
+        if (r.coins >= 0) wallet_.told(r.coins);
         if (onRefused) onRefused(r);
     } else if (payload->name == protocol::kAnnounce) {
         announce();
@@ -141,6 +159,7 @@ bool Matchmaking::handle(const Stanza& stanza) {
             engine::Log::print("online: referee balance with a bad field ignored");
             return true;
         }
+        wallet_.told(*coins);
         if (onBalance) onBalance(*coins);
     } else if (payload->name == protocol::kRecorded) {
         Recorded r{payload->attr(protocol::kMatchId), payload->attr(protocol::kWinner),
@@ -156,6 +175,8 @@ bool Matchmaking::handle(const Stanza& stanza) {
         r.payout = *payout;
         r.coins = *coins;
         r.opponentCoins = *opponentCoins;
+        if (!wallet_.apply(r.matchId, r.coins)) return true;
+        lastRecorded_ = r;
         if (onRecorded) onRecorded(r);
     } else {
         engine::Log::print("online: referee payload ", payload->name, " not known; ignored");

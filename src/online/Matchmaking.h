@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "online/OnlineWallet.h"
 #include "online/RefereeProtocol.h"
 #include "online/Stanza.h"
 
@@ -12,7 +14,8 @@ namespace online {
 /// back the match it opened, a refusal, the balance and the paid result. Only the referee's own
 /// address is listened to, and an answer with a field missing, too long or out of range is
 /// ignored with a log line (see RefereeProtocol.h). Coins are the referee's figures: a device
-/// shows and keeps them as they come.
+/// shows and keeps them as they come (`wallet`), and a result already applied is not heard
+/// again.
 class Matchmaking {
 public:
     /// A match the referee opened for this player.
@@ -37,7 +40,8 @@ public:
     enum class State { idle, asking, waiting };
     using Send = std::function<void(Stanza)>;
 
-    explicit Matchmaking(Send send);
+    /// `prefs` keeps the wallet between runs (see OnlineWallet); none keeps nothing.
+    explicit Matchmaking(Send send, engine::PrefsStore* prefs = nullptr);
 
     /// The referee is "referee.<domain>"; set once signed in.
     void setReferee(const std::string& refereeJid) { referee_ = refereeJid; }
@@ -59,11 +63,22 @@ public:
     bool handle(const Stanza& stanza);
 
     State state() const { return state_; }
+    /// The stake of the seek or open asked last.
+    int stake() const { return stake_; }
+    /// Why the referee turned down the seek or open asked last; nothing once another is asked.
+    const std::optional<Refusal>& refusal() const { return refusal_; }
+    /// The last result applied, for a screen that opens after it came.
+    const std::optional<Recorded>& lastRecorded() const { return lastRecorded_; }
+    OnlineWallet& wallet() { return wallet_; }
+    const OnlineWallet& wallet() const { return wallet_; }
+    /// Moves on whenever the state, the stake asked or the refusal changes.
+    int revision() const { return revision_; }
     /// Called once for each match opened; the match itself starts from here.
     std::function<void(const Match&)> onMatch;
     std::function<void(const Refusal&)> onRefused;
     std::function<void(long long coins)> onBalance;
-    /// Called for each result the referee records for one of this player's matches.
+    /// Called once for each result the referee records for one of this player's matches,
+    /// after the wallet has applied it.
     std::function<void(const Recorded&)> onRecorded;
     /// The match under way, if any, which takes its own messages (MatchLink::handle): the
     /// client hands every message to matchmaking, which offers it here first.
@@ -73,8 +88,15 @@ private:
     Send send_;
     std::string referee_;
     State state_ = State::idle;
+    int stake_ = referee_protocol::kStakes.front();
+    std::optional<Refusal> refusal_;
+    std::optional<Recorded> lastRecorded_;
+    OnlineWallet wallet_;
+    int revision_ = 0;
 
     void sendPayload(Stanza payload);
+    void ask(Stanza request, int stake);
+    void setState(State state);
 };
 
 }  // namespace online

@@ -30,7 +30,7 @@ OnlineClient::OnlineClient(Endpoint server, engine::PrefsStore* prefs, double in
       prefs_(prefs),
       friends_([this](Stanza s) { link_.send(s); }),
       invitations_([this](Stanza s) { link_.send(s); }, invitationExpiry),
-      matchmaking_([this](Stanza s) { link_.send(s); }) {}
+      matchmaking_([this](Stanza s) { link_.send(s); }, prefs) {}
 
 bool OnlineClient::validName(const std::string& name) {
     if (name.empty() || name.size() > kMaxName) return false;
@@ -107,13 +107,16 @@ void OnlineClient::handle(const XmppLink::Event& e, double now) {
     switch (e.kind) {
         case XmppLink::Event::Kind::signedIn:
             jid_ = bareJid(link_.boundJid());
-            remember();
+            // A new session after a drop comes without the password, which is long forgotten.
+            if (!password_.empty()) remember();
             password_.clear();
             // Ready before anyone hears of the sign-in: a seek sent from the status callback
             // must find the referee's address.
             friends_.start(jid_);
             matchmaking_.setReferee("referee." + server_.xmppDomain());
+            matchmaking_.wallet().signedInAs(jid_);
             setStatus(Status::signedIn);
+            if (onSession) onSession();
             break;
         case XmppLink::Event::Kind::resumed:
             engine::Log::print("online: link resumed as ", link_.boundJid());

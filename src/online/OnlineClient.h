@@ -47,7 +47,8 @@ public:
     static constexpr std::size_t kMinPassword = 6;
     static constexpr std::size_t kMaxPassword = 128;
 
-    /// `prefs` keeps the account between runs; none (tests) keeps nothing.
+    /// `prefs` keeps the account and its online coins between runs; none (tests) keeps
+    /// nothing.
     OnlineClient(Endpoint server, engine::PrefsStore* prefs,
                  double invitationExpiry = Invitations::kExpirySeconds);
 
@@ -69,6 +70,9 @@ public:
     void setOnArrival(std::function<void()> call) { link_.onArrival = std::move(call); }
     /// Called from `deliver` whenever the status changes.
     std::function<void(Status)> onStatus;
+    /// Called from `deliver` each time the server gives this client a new session: the sign-in,
+    /// and again after a drop whose stream could not be resumed (the status stays signed in).
+    std::function<void()> onSession;
 
     Status status() const { return status_; }
     /// The text-table key of the line the player sees for `status`.

@@ -158,8 +158,12 @@ struct XmppLink::Native {
             xmpp_handler_add(conn, &Native::onStanza, nullptr, nullptr, nullptr, self);
             n.online = true;
             const char* bound = xmpp_conn_get_bound_jid(conn);
+            const std::string before = n.owner.boundJid_;
             n.owner.boundJid_ = bound && *bound ? bound : n.jid;
-            n.owner.queue({n.resuming ? Event::Kind::resumed : Event::Kind::signedIn, {}, {}});
+            // A stream the server no longer had is bound anew, under another resource: a new
+            // session, which must announce itself again.
+            const bool resumed = n.resuming && n.owner.boundJid_ == before;
+            n.owner.queue({resumed ? Event::Kind::resumed : Event::Kind::signedIn, {}, {}});
             n.resuming = false;
             return;
         }

@@ -28,6 +28,8 @@ struct Endpoint {
 /// Stream management (XEP-0198) is on: the library keeps count of the stanzas both ways, and
 /// a link that drops after signing in reconnects by itself and resumes the stream, so direct
 /// messages sent meanwhile are not lost; only a drop that cannot be resumed ends the link.
+/// When the server no longer has the stream, the link is bound anew and `signedIn` comes
+/// again: a new session, with nothing of the old one's.
 class XmppLink {
 public:
     enum class Failure {

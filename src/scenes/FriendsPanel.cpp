@@ -8,17 +8,23 @@
 #include "frontend/InitMenuScript.h"
 #include "localization/Localization.h"
 #include "online/OnlineSession.h"
+#include "scenes/GameSetup.h"
 #include "scenes/menuWidgets.h"
 
 using namespace engine;
 namespace ui = menuWidgets;
 using online::Friends;
+using online::Matchmaking;
+namespace protocol = online::referee_protocol;
 
 namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr float kFriendTop = 100, kRowStep = 56, kNoticeTop = -130;
-constexpr float kTopRow = 165;
+constexpr Vec2 kCardSize{760, 680};
+constexpr float kStatusRow = 250, kFormTop = 165, kTopRow = 198, kStakeRow = 138,
+                kStakeLineRow = 92;
+constexpr float kFriendTop = 40, kRowStep = 54, kNoticeTop = -180, kCloseRow = -290;
+constexpr float kStakeButtonWidth = 90, kStakeButtonStep = 100, kFirstStakeButton = -70;
 constexpr std::size_t kNameLength = 32;  // the longest account name the server takes
 const Color kFieldColor = Color::rgb255(6, 14, 13);
 
@@ -54,6 +60,19 @@ TextField& field(GameObject& parent, const std::string& name, const std::string&
     return f;
 }
 
+/// What the player reads when the referee turns a match down.
+std::string refusalText(const Matchmaking::Refusal& r) {
+    const std::string stake = std::to_string(r.stake);
+    if (r.reason == protocol::kRefusedCoins)
+        return Localization::Format("RefusedCoins", stake,
+                                    r.coins < 0 ? "?" : std::to_string(r.coins));
+    if (r.reason == protocol::kRefusedOpponent)
+        return Localization::Format("RefusedOpponent", stake);
+    if (r.reason == protocol::kRefusedExpired) return Localization::Get("RefusedExpired");
+    if (r.reason == protocol::kRefusedTerms) return Localization::Get("RefusedTerms");
+    return Localization::Get("RefusedFailed");
+}
+
 /// A click handler that runs `action` on the panel while it lives.
 std::function<void()> onPanel(FriendsPanel& panel, std::function<void(FriendsPanel&)> action) {
     Ref<FriendsPanel> target(&panel);
@@ -65,23 +84,29 @@ std::function<void()> onPanel(FriendsPanel& panel, std::function<void(FriendsPan
 }  // namespace
 
 void FriendsPanel::OnEnable() {
-    seenFriends_ = seenInvitations_ = seenStatus_ = -1;
+    seenFriends_ = seenInvitations_ = seenStatus_ = seenMatchmaking_ = seenWallet_ = -1;
     refresh();
 }
 
 void FriendsPanel::Update() {
     online::OnlineClient& c = client();
     if (c.friends().revision() != seenFriends_ || c.invitations().revision() != seenInvitations_ ||
-        int(c.status()) != seenStatus_)
+        int(c.status()) != seenStatus_ || c.matchmaking().revision() != seenMatchmaking_ ||
+        c.matchmaking().wallet().revision() != seenWallet_)
         refresh();
 }
 
 void FriendsPanel::refresh() {
     online::OnlineClient& c = client();
+    const bool signedIn = c.status() == online::OnlineClient::Status::signedIn;
+    // The balance may have moved since the last look (a match on another device): ask again
+    // whenever the window opens signed in or the player signs in.
+    if (signedIn && seenStatus_ != int(c.status())) c.matchmaking().askBalance();
     seenFriends_ = c.friends().revision();
     seenInvitations_ = c.invitations().revision();
     seenStatus_ = int(c.status());
-    const bool signedIn = c.status() == online::OnlineClient::Status::signedIn;
+    seenMatchmaking_ = c.matchmaking().revision();
+    seenWallet_ = c.matchmaking().wallet().revision();
 
     if (statusText) {
         statusText->text = Localization::Get(online::OnlineClient::messageKey(c.status()));
@@ -89,6 +114,7 @@ void FriendsPanel::refresh() {
     }
     setActive(signInForm, !signedIn);
     setActive(signedInBar, signedIn);
+    showStakes(signedIn);
 
     // Friends with an invitation of ours out say so in place of their presence.
     std::vector<std::string> invited;
@@ -119,13 +145,36 @@ void FriendsPanel::refresh() {
         setActive(row.row, used);
         if (!used || !row.text) continue;
         const Notice& n = shownNotices_[i];
-        std::string who = n.key;
+        std::string who = n.key, what = Localization::Get("FriendRequests");
         if (n.invitation)
             for (const auto& inv : c.invitations().pending())
-                if (inv.id == n.key) who = inv.peer;
-        row.text->text = online::jidNode(who) + " " +
-                         Localization::Get(n.invitation ? "InvitationFrom" : "FriendRequests");
+                if (inv.id == n.key) {
+                    who = inv.peer;
+                    what = Localization::Format("InvitationFrom", std::to_string(inv.stake));
+                }
+        row.text->text = online::jidNode(who) + " " + what;
     }
+}
+
+void FriendsPanel::showStakes(bool signedIn) {
+    const Matchmaking& m = client().matchmaking();
+    setActive(stakeBar, signedIn);
+    // Marked as the settings mark the choice in force.
+    for (std::size_t i = 0; i < stakeButtons.size() && i < protocol::kStakes.size(); ++i)
+        if (GameObject* b = stakeButtons[i].get())
+            ui::tint(*b, protocol::kStakes[i] == stake_ ? ui::colors::orange : ui::colors::grey);
+    const bool asking = m.state() != Matchmaking::State::idle;
+    setActive(playSomeoneButton, !asking);
+    setActive(cancelSeekButton, asking);
+    if (balanceText) {
+        const long long coins = m.wallet().coins();
+        balanceText->text =
+            coins < 0 ? "" : Localization::Format("OnlineBalance", std::to_string(coins));
+    }
+    if (stakeLine)
+        stakeLine->text = asking ? Localization::Format("StakeWaiting", std::to_string(m.stake()))
+                          : m.refusal() ? refusalText(*m.refusal())
+                                        : "";
 }
 
 void FriendsPanel::signIn() {
@@ -163,8 +212,23 @@ void FriendsPanel::signOut() { client().signOut(); }
 
 void FriendsPanel::invite(int row) {
     if (row < int(shownFriends_.size()))
-        client().invitations().invite(shownFriends_[row], Time::time());
+        client().invitations().invite(shownFriends_[row], Time::time(), highestOpenLevel(), stake_);
 }
+
+void FriendsPanel::chooseStake(int index) {
+    if (index < 0 || index >= int(protocol::kStakes.size())) return;
+    stake_ = protocol::kStakes[index];
+    refresh();
+}
+
+void FriendsPanel::playSomeone() {
+    if (client().status() != online::OnlineClient::Status::signedIn) return;
+    const int level = highestOpenLevel();
+    Log::print("friends: playing someone for ", stake_, " coins on level ", level);
+    client().matchmaking().seek(level, stake_);
+}
+
+void FriendsPanel::cancelSeek() { client().matchmaking().cancel(); }
 
 void FriendsPanel::remove(int row) {
     if (row < int(shownFriends_.size())) client().friends().remove(shownFriends_[row]);
@@ -193,31 +257,32 @@ void FriendsPanel::declineNotice(int row) {
 namespace menuParts {
 
 GameObject& buildFriends(GameObject& canvas, InitMenuScript& menu) {
-    GameObject& card = ui::modal(canvas, "FriendsPanel", "FriendsTitle", {760, 620});
+    GameObject& card = ui::modal(canvas, "FriendsPanel", "FriendsTitle", kCardSize);
     GameObject& window = *card.transform().parent();
     auto& panel = window.AddComponent<FriendsPanel>();
 
     panel.statusText = Ref<Text>(
-        &ui::label(card, "Status", "", kCentre, {0, 215}, {700, 34}, 22, ui::colors::dim));
+        &ui::label(card, "Status", "", kCentre, {0, kStatusRow}, {700, 34}, 22, ui::colors::dim));
     // Signed out: name and password, then sign in, make the account, or play as a guest.
     GameObject& form = ui::element(card, "SignInForm", kCentre, {0, 0}, {720, 400}).gameObject();
     panel.signInForm = Ref<GameObject>(&form);
     panel.nameField = Ref<TextField>(
-        &field(form, "NameField", "NameHint", {0, kTopRow - 10}, {440, 52}, kNameLength));
+        &field(form, "NameField", "NameHint", {0, kFormTop - 10}, {440, 52}, kNameLength));
     panel.passwordField =
-        Ref<TextField>(&field(form, "PasswordField", "PasswordHint", {0, kTopRow - 72}, {440, 52},
+        Ref<TextField>(&field(form, "PasswordField", "PasswordHint", {0, kFormTop - 72}, {440, 52},
                               online::OnlineClient::kMaxPassword, true));
     Ref<TextField> password = panel.passwordField;
     panel.nameField->onSubmit = [password] {
         if (password) password->focus();
     };
     panel.passwordField->onSubmit = onPanel(panel, [](FriendsPanel& p) { p.signIn(); });
-    ui::button(form, "SignInButton", "SignIn", kCentre, {-232, kTopRow - 150}, {220, 52},
+    ui::button(form, "SignInButton", "SignIn", kCentre, {-232, kFormTop - 150}, {220, 52},
                ui::colors::play, onPanel(panel, [](FriendsPanel& p) { p.signIn(); }), 22);
-    ui::button(form, "CreateAccountButton", "CreateAccount", kCentre, {0, kTopRow - 150}, {220, 52},
-               ui::colors::blue, onPanel(panel, [](FriendsPanel& p) { p.createAccount(); }), 22);
+    ui::button(form, "CreateAccountButton", "CreateAccount", kCentre, {0, kFormTop - 150},
+               {220, 52}, ui::colors::blue,
+               onPanel(panel, [](FriendsPanel& p) { p.createAccount(); }), 22);
     panel.guestButton = Ref<GameObject>(&ui::button(
-        form, "GuestButton", "PlayAsGuest", kCentre, {232, kTopRow - 150}, {220, 52},
+        form, "GuestButton", "PlayAsGuest", kCentre, {232, kFormTop - 150}, {220, 52},
         ui::colors::grey, onPanel(panel, [](FriendsPanel& p) { p.playAsGuest(); }), 22));
 
     // Signed in: a friend to ask by name, and signing out.
@@ -232,6 +297,37 @@ GameObject& buildFriends(GameObject& canvas, InitMenuScript& menu) {
     panel.signOutButton = Ref<GameObject>(
         &ui::button(bar, "SignOutButton", "SignOut", kCentre, {265, 0}, {170, 52}, ui::colors::grey,
                     onPanel(panel, [](FriendsPanel& p) { p.signOut(); }), 20));
+    // Signed in: the coins, the stake and "play someone", and the referee's word below.
+    GameObject& stakes =
+        ui::element(card, "StakeBar", kCentre, {0, kStakeRow}, {720, 52}).gameObject();
+    panel.stakeBar = Ref<GameObject>(&stakes);
+    Text& balance =
+        ui::label(stakes, "Balance", "", kCentre, {-280, 0}, {160, 40}, 22, ui::colors::gold, true);
+    balance.alignment = Text::Align::Left;
+    panel.balanceText = Ref<Text>(&balance);
+    ui::localized(stakes, "StakeChoice", "StakeChoice", kCentre, {-160, 0}, {70, 40}, 20,
+                  ui::colors::dim);
+    for (int i = 0; i < int(protocol::kStakes.size()); ++i) {
+        const std::string amount = std::to_string(protocol::kStakes[i]);
+        GameObject& b = ui::button(stakes, "Stake" + amount, "", kCentre,
+                                   {kFirstStakeButton + i * kStakeButtonStep, 0},
+                                   {kStakeButtonWidth, 48}, ui::colors::grey,
+                                   onPanel(panel, [i](FriendsPanel& p) { p.chooseStake(i); }));
+        if (GameObject* face = b.transform().find("Face"))
+            ui::label(*face, "Caption", amount, kCentre, {0, 0}, {kStakeButtonWidth - 12, 48}, 22,
+                      ui::colors::text, true);
+        panel.stakeButtons.push_back(Ref<GameObject>(&b));
+    }
+    panel.playSomeoneButton = Ref<GameObject>(&ui::button(
+        stakes, "PlaySomeoneButton", "PlaySomeone", kCentre, {275, 0}, {170, 52}, ui::colors::play,
+        onPanel(panel, [](FriendsPanel& p) { p.playSomeone(); }), 20));
+    panel.cancelSeekButton = Ref<GameObject>(
+        &ui::button(stakes, "CancelSeekButton", "Cancel", kCentre, {275, 0}, {170, 52},
+                    ui::colors::red, onPanel(panel, [](FriendsPanel& p) { p.cancelSeek(); }), 20));
+    panel.stakeLine =
+        Ref<Text>(&ui::label(stakes, "StakeLine", "", kCentre, {0, kStakeLineRow - kStakeRow},
+                             {700, 30}, 20, ui::colors::gold));
+
     panel.emptyText =
         Ref<GameObject>(&ui::localized(card, "NoFriends", "NoFriendsYet", kCentre, {0, kFriendTop},
                                        {660, 40}, 22, ui::colors::dim)
@@ -272,7 +368,7 @@ GameObject& buildFriends(GameObject& canvas, InitMenuScript& menu) {
 
     Ref<GameObject> self(&window);
     ui::button(
-        card, "CloseButton", "Close", kCentre, {0, -255}, {200, 56}, ui::colors::grey,
+        card, "CloseButton", "Close", kCentre, {0, kCloseRow}, {200, 56}, ui::colors::grey,
         [self] {
             if (self) self->SetActive(false);
         },

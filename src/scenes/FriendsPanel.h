@@ -7,6 +7,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UI.h"
+#include "online/RefereeProtocol.h"
 
 class InitMenuScript;
 
@@ -15,6 +16,12 @@ class InitMenuScript;
 /// online session's models and redraws only when they change; with nobody signed in it offers
 /// signing in, making an account (name and password) or the guest account, and the offline
 /// game is never held up by it. The password typed is handed to the client and forgotten.
+///
+/// Signed in, it shows the player's online coins (asked of the referee whenever the window
+/// opens or the player signs in) and the choice of stake, the lowest at first: "play someone"
+/// seeks an opponent for it, and an invitation asks the friend to play for it, both on the
+/// highest level open here. While the referee looks for an opponent the button cancels that
+/// instead; why the referee turned a match down shows on the line below.
 class FriendsPanel : public engine::Behaviour {
 public:
     static constexpr int kFriendRows = 4;
@@ -35,6 +42,11 @@ public:
     std::vector<FriendRow> friendRows;
     std::vector<NoticeRow> noticeRows;
     engine::Ref<engine::GameObject> emptyText;
+    engine::Ref<engine::GameObject> stakeBar;
+    /// One per referee_protocol::kStakes, in its order.
+    std::vector<engine::Ref<engine::GameObject>> stakeButtons;
+    engine::Ref<engine::GameObject> playSomeoneButton, cancelSeekButton;
+    engine::Ref<engine::Text> balanceText, stakeLine;
 
     void OnEnable() override;
     void Update() override;
@@ -48,6 +60,10 @@ public:
     void remove(int row);
     void acceptNotice(int row);
     void declineNotice(int row);
+    void chooseStake(int index);
+    void playSomeone();
+    void cancelSeek();
+    int chosenStake() const { return stake_; }
 
 private:
     /// What a notice row stands for: a friend request (an address) or an invitation (an id).
@@ -58,8 +74,11 @@ private:
     std::vector<std::string> shownFriends_;
     std::vector<Notice> shownNotices_;
     int seenFriends_ = -1, seenInvitations_ = -1, seenStatus_ = -1;
+    int seenMatchmaking_ = -1, seenWallet_ = -1;
+    int stake_ = online::referee_protocol::kStakes.front();
 
     void refresh();
+    void showStakes(bool signedIn);
 };
 
 namespace menuParts {

@@ -1,5 +1,6 @@
 #include "scenes/GameSetup.h"
 
+#include <algorithm>
 #include <memory>
 
 #ifdef __ANDROID__
@@ -39,14 +40,21 @@ void startOnlineMatch(const OnlineMatch::Pending& match) {
     SceneManager::LoadScene("GameScene");
 }
 
+/// An invitation agreed is a match the referee opens for its stake, with both stakes held:
+/// both sides open it, the inviter first (it hears the answer first), and it starts when the
+/// referee's match comes, as for "play someone".
 void listenForMatches(online::OnlineClient& client) {
     OnlineMatch::holdMatchMessages(client);
-    client.invitations().onAgreed = [](const online::Invitations::Answer& a) {
-        startOnlineMatch({a.peer, a.level > 0 ? a.level : kFirstLevel, a.outgoing, ""});
+    OnlineMatch::watchSessions(client, startOnlineMatch);
+    client.invitations().onAgreed = [&client](const online::Invitations::Answer& a) {
+        client.matchmaking().open(a.peer, a.stake, a.level > 0 ? a.level : kFirstLevel);
     };
     client.matchmaking().onMatch = [&client](const online::Matchmaking::Match& m) {
         startOnlineMatch({m.opponent, m.level, online::bareJid(m.breaker) == client.jid(), m.id,
                           m.stake, m.coins, m.opponentCoins});
+    };
+    client.matchmaking().onRecorded = [](const online::Matchmaking::Recorded& r) {
+        OnlineMatch::showRecorded(r);
     };
 }
 
@@ -67,6 +75,8 @@ void chooseLevel(int level) {
     GlobalGameHandler::RemaningLifes = InitMenuScript::levelLives[level];
     if (PlayerPrefs::GetInt("firsttime") == 0) PlayerPrefs::SetInt("firsttime", 1);
 }
+
+int highestOpenLevel() { return std::clamp(SavedProgress::levels(), kFirstLevel, kLastLevel); }
 
 void registerGame(const LaunchOptions& options) {
     Platform::setSystemLanguage(deviceLanguage::forOption(options.language));

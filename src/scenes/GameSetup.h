@@ -12,3 +12,7 @@ std::string startScene(const engine::LaunchOptions& options);
 
 /// Plays a level the level map could open: sets the level flags as choosing it there does.
 void chooseLevel(int level);
+
+/// The highest level the level map has open (the first on a fresh installation): the one an
+/// online match asked for from the menu is played on.
+int highestOpenLevel();

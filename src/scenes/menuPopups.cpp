@@ -28,21 +28,13 @@ std::function<void()> hide(GameObject& window) {
     };
 }
 
-/// Tints a control made by `menuWidgets::button`: its lip darker, its face as given.
-void tint(GameObject& control, Color color) {
-    if (auto* lip = control.GetComponent<Image>())
-        lip->color = Color(color.r * 0.42f, color.g * 0.42f, color.b * 0.42f, color.a);
-    if (Button* face = ui::clickable(control))
-        if (auto* image = face->gameObject().GetComponent<Image>()) image->color = color;
-}
-
 /// A row of choices of which one is in force: it shows gold, the others grey.
 struct ChoiceRow {
     std::vector<Ref<GameObject>> controls;
     void mark(int chosen) const {
         for (int i = 0; i < static_cast<int>(controls.size()); ++i)
             if (GameObject* c = controls[i].get())
-                tint(*c, i == chosen ? ui::colors::orange : ui::colors::grey);
+                ui::tint(*c, i == chosen ? ui::colors::orange : ui::colors::grey);
     }
 };
 

@@ -97,6 +97,13 @@ Text* caption(GameObject& control) {
     return c ? c->GetComponent<Text>() : nullptr;
 }
 
+void tint(GameObject& control, Color color) {
+    if (auto* lip = control.GetComponent<Image>())
+        lip->color = Color(color.r * 0.42f, color.g * 0.42f, color.b * 0.42f, color.a);
+    if (Button* face = clickable(control))
+        if (auto* image = face->gameObject().GetComponent<Image>()) image->color = color;
+}
+
 GameObject& ball(GameObject& parent, const std::string& name, int number, Vec2 anchor, Vec2 offset,
                  float diameter) {
     box(parent, name + "Shadow", anchor, {offset.x + diameter * 0.06f, offset.y - diameter * 0.1f},

@@ -79,6 +79,8 @@ engine::GameObject& button(engine::GameObject& parent, const std::string& name,
 engine::Button* clickable(engine::GameObject& control);
 /// The caption label of a control made by `button`, if it has one.
 engine::Text* caption(engine::GameObject& control);
+/// Tints a control made by `button`: its lip darker, its face as given.
+void tint(engine::GameObject& control, engine::Color color);
 
 /// A modal window: a dim backdrop that swallows the pointer, a card with a title. Returns
 /// the card; the window (backdrop and card) is the card's parent. It starts hidden.

@@ -12,6 +12,7 @@
 #include "match/cuePicture.h"
 #include "progress/SavedProgress.h"
 #include "screen/GameControllerScript.h"
+#include "screen/OnlineMatch.h"
 
 using namespace engine;
 
@@ -130,6 +131,10 @@ void GameControllerScript::ShowAllControls() {
 
 void GameControllerScript::levelComplete() {
     levelDecided_ = true;
+    // A rack cleared against a person ends on the match's own winner screen: it unlocks no
+    // level and pays nothing here (the referee pays a staked match), and no advert or level
+    // panel comes over the result.
+    if (OnlineMatch::current()) return;
     GameSdkQuarn::instance().showInterstitial(0);
     GameSdkQuarn::instance().showBanner();
     // The first-run game ends on its own after its one shot, and records nothing.
@@ -147,6 +152,11 @@ Coroutine GameControllerScript::LevelCompeteCor() {
 
 void GameControllerScript::levelFail() {
     levelDecided_ = true;
+    // Lives out against a person: the winner screen tells it, with no restart to offer.
+    if (OnlineMatch::current()) {
+        GlobalGameHandler::levelfail = true;
+        return;
+    }
     GameSdkQuarn::instance().showInterstitial(0);
     GameSdkQuarn::instance().showBanner();
     GlobalGameHandler::levelfail = true;

@@ -134,6 +134,11 @@ void OnlineMatch::listen() {
             m->shotsHeard_.push_back(shot);
         }
     };
+    // Before the first frame the turn is still the scene's own; the break heard early is due.
+    link_->opponentAtTable = [self] {
+        const OnlineMatch* m = self.get();
+        return !m || m->firstFrame_ || !m->myTurn();
+    };
     link_->onRest = [self](const MatchLink::Rest& rest) {
         if (OnlineMatch* m = self.get()) {
             m->heard();
@@ -155,6 +160,8 @@ void OnlineMatch::listen() {
         if (cc && !m->myTurn() && !cc->ballsInMovement && !m->theirShotRolling_)
             cc->turnCueTo({float(aim.aimX), float(aim.aimY), 0});
     };
+    listenForResume();
+    listenAfterMatch();
     client.matchmaking().matchMessages = [link = link_](const online::Stanza& s) {
         return link->handle(s);
     };
@@ -192,7 +199,11 @@ void OnlineMatch::showPanels() {
 }
 
 void OnlineMatch::OnDestroy() {
-    if (OnlineSession* session = OnlineSession::existing()) holdMatchMessages(session->client());
+    leftAfterMatch();
+    if (OnlineSession* session = OnlineSession::existing()) {
+        holdMatchMessages(session->client());
+        session->client().matchmaking().onRecorded = recordedBefore_;
+    }
     if (CueController* cc = cue()) cc->onStrike = nullptr;
     if (outcome_ == Outcome::playing) Log::line("online: the match was left unfinished");
 }
@@ -201,21 +212,18 @@ CueController* OnlineMatch::cue() const { return GameManager::Instance().cueCont
 
 bool OnlineMatch::myTurn() const { return GameManager::Instance().offlinePlayerTurn == kMe; }
 
-long OnlineMatch::shots() const { return link_ ? link_->lastShot() : 0; }
+long OnlineMatch::shots() const { return link_ ? link_->lastShot() - shotsBefore_ : 0; }
 
 bool OnlineMatch::waitingForOpponent() const {
     if (outcome_ != Outcome::playing) return false;
+    if (syncWanted_ || link_->syncAsked()) return true;
     const CueController* cc = cue();
     if (theirShotRolling_) return theirBallsAtRest_ && restsHeard_.empty();
     return !myTurn() && !myShotRolling_ && shotsHeard_.empty() && cc && !cc->ballsInMovement;
 }
 
 void OnlineMatch::Update() {
-    // The rack's last ball: the match ends after that shot's hand-over, and this match
-    // unlocks no level and pays nothing, so the match screen never hears of it, not even
-    // from the potted balls still rolling down the tube once the match is over.
-    GlobalGameHandler::LevelCompleteFlag = false;
-    if (outcome_ != Outcome::playing) return;
+    if (outcome_ != Outcome::playing) return afterMatchStep();
     CueController* cc = cue();
     if (!cc) return;
     // The cue controller starts after this behaviour, which must see its roles first.
@@ -228,7 +236,7 @@ void OnlineMatch::Update() {
                 screen->hideBubble();  // "you are breaking" is the other device's to read
     }
 
-    cc->isServer = myTurn() && outcome_ == Outcome::playing;
+    cc->isServer = myTurn() && outcome_ == Outcome::playing && mayPlayOn();
     if (!myTurn())
         setActive(cc->targetLine, false);
     else if (!cc->ballsInMovement && !cc->dataSent) {
@@ -239,6 +247,7 @@ void OnlineMatch::Update() {
     if (theirShotRolling_ && theirBallsAtRest_) takeRestHeard();
     checkEnd();
     playHeardShot();
+    resumeStep();
 
     const double silent =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - lastHeard_).count();
@@ -414,8 +423,9 @@ void OnlineMatch::afterHandOver(int shooterSide) {
     if (CueController* cc = cue()) cc->isServer = myTurn();
     if (OnlinePanels* panels = OnlinePanels::instance.get())
         panels->setTurn(myTurn() ? kMe : kOpponent);
-    Log::print("online: shot ", shots(), " done; pots ", pots_[kMe], " to ", pots_[kOpponent],
-               ", lives ", GlobalGameHandler::RemaningLifes);
+    Log::print("online: shot ", link_->lastShot(), " done; pots ", pots_[kMe], " to ",
+               pots_[kOpponent], ", lives ", GlobalGameHandler::RemaningLifes);
+    keepConfirmed();
 }
 
 void OnlineMatch::checkEnd() {
@@ -434,10 +444,14 @@ void OnlineMatch::checkEnd() {
                  : lastPotSide_ != 0             ? lastPotSide_
                  : match_.iBreak                 ? kOpponent
                                                  : kMe;
-    // The winner screen tells the end; the level's own panel would offer the next level.
-    if (cleared)
-        if (GameControllerScript* screen = GameControllerScript::gameController.get())
-            screen->hideAllControls();
+    // The winner screen tells the end; the level's own panels would offer the next level or
+    // a restart.
+    if (GameControllerScript* screen = GameControllerScript::gameController.get()) {
+        screen->hideAllControls();
+        // Turn messages, shown or waiting for their turn, have nothing more to say.
+        screen->StopAllCoroutines();
+        screen->hideBubble();
+    }
     finish(winner == kMe ? Outcome::won : Outcome::lost);
 }
 
@@ -455,9 +469,11 @@ void OnlineMatch::finish(Outcome outcome) {
                                                   : "unfinished";
     Log::print("online: match ", said, " with pots ", pots_[kMe], " to ", pots_[kOpponent], " in ",
                shots(), " shots; largest difference over the match ", largestDifference_);
+    Log::print("online: the table at the end: ", tableText());
+    forgetSavedMatch();
     if (outcome == Outcome::unfinished) return;
     showWinner(outcome);
-    if (match_.refereeMatch.empty()) return;
+    if (match_.refereeMatch.empty() || endedByReferee_) return;
     if (OnlineSession* session = OnlineSession::existing()) {
         online::OnlineClient& client = session->client();
         client.matchmaking().report(match_.refereeMatch,
@@ -473,5 +489,22 @@ void OnlineMatch::showWinner(Outcome outcome) {
     summary.me = {myAccountName(), shots_[kMe], pots_[kMe]};
     summary.opponent = {accountName(match_.peer), shots_[kOpponent], pots_[kOpponent]};
     summary.winner = outcome == Outcome::won ? kMe : kOpponent;
+    if (OnlineSession* session = OnlineSession::existing())
+        if (const auto& paid = session->client().matchmaking().lastRecorded();
+            paid && paid->matchId == match_.refereeMatch) {
+            summary.payout = paid->payout;
+            summary.coins = paid->coins;
+        }
+    wireRematch(*screen);
     screen->showResult(summary);
+    showAnswersHeard();
+}
+
+void OnlineMatch::showRecorded(const online::Matchmaking::Recorded& result) {
+    const OnlineMatch* match = current();
+    if (!match || match->match_.refereeMatch != result.matchId ||
+        match->outcome_ == Outcome::playing)
+        return;
+    if (WinnerScreen* screen = WinnerScreen::instance.get())
+        screen->showPaid(result.payout, result.coins);
 }

@@ -44,8 +44,9 @@ void WinnerScreen::showResult(const MatchSummary& summary) {
     gameObject().SetActive(true);
     const std::string& winnerName = iWon ? summary.me.name : summary.opponent.name;
     write(title, Localization::Format("OnlineWinner", OnlinePanels::shownName(winnerName)));
-    write(outcome, Localization::Get(iWon ? "OnlineYouWon" : "OnlineYouLost"));
-    write(payout, Localization::Format("OnlinePayout", std::to_string(summary.payout)));
+    outcomeText_ = Localization::Get(iWon ? "OnlineYouWon" : "OnlineYouLost");
+    opponentName_ = summary.opponent.name;
+    showPaid(summary.payout, summary.coins);
     const MatchSummary::SideResult* sides[2] = {&summary.me, &summary.opponent};
     for (int i = 0; i < 2; ++i) {
         write(names[i], OnlinePanels::shownName(sides[i]->name));
@@ -67,6 +68,7 @@ void WinnerScreen::showRematchOffer(const std::string& name) {
         return;
     }
     write(offerText, Localization::Format("OnlineRematchOffer", OnlinePanels::shownName(name)));
+    setActive(acceptButton, true);
     setActive(offer, true);
     // Asking back would mean the same as accepting: the offer's button is the one way to yes.
     if (GameObject* b = rematchButton.get())
@@ -74,11 +76,32 @@ void WinnerScreen::showRematchOffer(const std::string& name) {
             b->SetActive(false);
 }
 
+void WinnerScreen::showPaid(long long paid, long long coins) {
+    write(payout, Localization::Format("OnlinePayout", std::to_string(paid)));
+    write(outcome, coins < 0 ? outcomeText_
+                             : outcomeText_ + "  " +
+                                   Localization::Format("OnlineCoinsNow", std::to_string(coins)));
+}
+
 void WinnerScreen::hide() { setActive(window, false); }
 
 void WinnerScreen::rematch() {
-    spend(rematchButton, "OnlineRematchAsked");
+    spend(rematchButton);
+    showOfferLine(
+        Localization::Format("OnlineRematchAsked", OnlinePanels::shownName(opponentName_)));
     if (onRematch) onRematch();
+}
+
+void WinnerScreen::showOpponentLeft() {
+    spend(rematchButton);
+    showOfferLine(
+        Localization::Format("OnlineRematchLeft", OnlinePanels::shownName(opponentName_)));
+}
+
+void WinnerScreen::showOfferLine(const std::string& text) {
+    write(offerText, text);
+    setActive(acceptButton, false);
+    setActive(offer, true);
 }
 
 void WinnerScreen::acceptRematch() {

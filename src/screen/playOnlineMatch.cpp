@@ -5,16 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "match/GlobalGameHandler.h"
+#include "online/MatchProtocol.h"
 #include "online/OnlineSession.h"
 #include "scenes/GameSetup.h"
 #include "screen/OnlineMatch.h"
+#include "screen/WinnerScreen.h"
 
 using namespace engine;
 
@@ -27,6 +33,8 @@ constexpr double kInviteAgainSeconds = 3;
 /// While the other device has the next word, frames keep the pace of a real one.
 constexpr auto kWaitingFrame = std::chrono::milliseconds(16);
 constexpr auto kAgreementPoll = std::chrono::milliseconds(5);
+/// How long this side looks at the winner screen before it answers.
+constexpr float kReadingSeconds = 1;
 
 class WallClock {
 public:
@@ -114,6 +122,47 @@ std::optional<online::Invitations::Answer> agree(online::OnlineClient& client,
     return agreed;
 }
 
+/// After a match won or lost: this side answers on the winner screen as its player would
+/// (with `another` rematch to play, the inviter asks and the other side accepts once asked;
+/// without, it leaves) and frames go on at a device's pace until the next match is under way
+/// (returned) or the game is back at the menu (nothing). `screenshot` is taken as this side
+/// answers: after an ask, before an accept or a leave.
+OnlineMatch* answerAfterMatch(Runtime& rt, bool inviter, bool another,
+                              const std::function<void()>& screenshot) {
+    bool answered = false;
+    const WallClock clock;
+    const float shown = rt.clock().time;
+    while (clock.seconds() < 3 * online::match::kRematchAnswerSeconds && !rt.quitRequested()) {
+        if (OnlineMatch* next = OnlineMatch::current();
+            next && next->outcome() == OnlineMatch::Outcome::playing)
+            return next;
+        if (SceneManager::activeScene() == "Menu") return nullptr;
+        WinnerScreen* screen = WinnerScreen::instance.get();
+        // A player reads the result first, and the controls have slid away by then.
+        if (screen && !answered && rt.clock().time - shown >= kReadingSeconds) {
+            const GameObject* accept = screen->acceptButton.get();
+            if (!another) {
+                screenshot();
+                screen->leave();
+                answered = true;
+            } else if (inviter) {
+                screen->rematch();
+                rt.frame(kFrame);
+                screenshot();
+                answered = true;
+            } else if (accept && accept->activeInHierarchy()) {
+                screenshot();
+                screen->acceptRematch();
+                answered = true;
+            }
+        }
+        rt.frame(kFrame);
+        std::this_thread::sleep_for(kWaitingFrame);
+    }
+    Log::line("online: the rematch neither started nor ended");
+    return nullptr;
+}
+
 void say(int level, const char* outcome, long shots) {
     std::printf("online match %d %s shots %ld\n", level, outcome, shots);
     std::fflush(stdout);
@@ -147,15 +196,20 @@ int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Ski
     }
 
     online::OnlineClient& client = session->client();
-    const auto agreed = agree(client, o, asked);
-    if (!agreed) {
-        Log::print("online: no match agreed within ", int(OnlineMatch::kSilenceSeconds), " s");
-        say(asked, "unfinished", 0);
-        return 3;
+    // The match a killed run left is gone back into at the sign-in, its scene on its way:
+    // nobody is invited.
+    const bool rejoining = OnlineMatch::pending() && OnlineMatch::pending()->rejoin;
+    if (!rejoining) {
+        const auto agreed = agree(client, o, asked);
+        if (!agreed) {
+            Log::print("online: no match agreed within ", int(OnlineMatch::kSilenceSeconds), " s");
+            say(asked, "unfinished", 0);
+            return 3;
+        }
+        const int level = agreed->level > 0 ? agreed->level : asked;
+        OnlineMatch::setPending(OnlineMatch::Pending{agreed->peer, level, agreed->outgoing, ""});
+        chooseLevel(level);
     }
-    const int level = agreed->level > 0 ? agreed->level : asked;
-    OnlineMatch::setPending(OnlineMatch::Pending{agreed->peer, level, agreed->outgoing, ""});
-    chooseLevel(level);
 
     if (!headless) {
         LaunchOptions windowed = o;
@@ -168,52 +222,66 @@ int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Ski
         std::fprintf(stderr, "cushion: cannot render offscreen for --screenshot\n");
         return 1;
     }
-    rt.loadSceneNow("GameScene");
+    if (rejoining)
+        rt.frame(kFrame);  // the scene the sign-in asked for
+    else
+        rt.loadSceneNow("GameScene");
     OnlineMatch* match = OnlineMatch::current();
     if (!match) {
         std::fprintf(stderr, "cushion: the online match did not start\n");
         return 1;
     }
     AutoPlayer::registerScriptOrder();
-    auto& player = GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
-    player.side = 1;
-    player.useRollouts = false;  // no copies of a process that holds a network link
-    player.seed = o.seed.value_or(0);
-    if (skill) {
-        player.skill = *skill;
-    } else {
-        player.planSource = [script, next = std::size_t(0)]() mutable -> std::optional<ShotPlan> {
-            if (next >= script.size()) return std::nullopt;
-            return script[next++];
-        };
-    }
+    // Each match's scene seats its own player; a shot script goes on over the rematches.
+    auto nextPlan = std::make_shared<std::size_t>(0);
+    const auto seatPlayer = [&]() -> AutoPlayer& {
+        auto& player = GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
+        player.side = 1;
+        player.useRollouts = false;  // no copies of a process that holds a network link
+        player.seed = o.seed.value_or(0);
+        if (skill)
+            player.skill = *skill;
+        else
+            player.planSource = [script, nextPlan]() -> std::optional<ShotPlan> {
+                if (*nextPlan >= script.size()) return std::nullopt;
+                return script[(*nextPlan)++];
+            };
+        return player;
+    };
+    bool screenshotTaken = false;
+    const auto screenshot = [&] {
+        if (!offscreen || std::exchange(screenshotTaken, true)) return;
+        offscreen->render();
+        if (!frontend.writeScreenshot(*offscreen, o.screenshot))
+            std::fprintf(stderr, "cushion: could not write %s\n", o.screenshot.c_str());
+    };
 
-    while (match->outcome() == OnlineMatch::Outcome::playing && !rt.quitRequested()) {
-        if (o.seconds && rt.clock().time >= *o.seconds) match->abandon("--seconds ran out");
-        if (o.frames && rt.clock().frameCount >= *o.frames) match->abandon("--frames ran out");
-        if (player.outOfPlans()) match->abandon("the shot script ran out");
-        if (match->outcome() != OnlineMatch::Outcome::playing) break;
-        if (match->waitingForOpponent()) std::this_thread::sleep_for(kWaitingFrame);
-        rt.frame(kFrame);
+    OnlineMatch::Outcome outcome = OnlineMatch::Outcome::unfinished;
+    for (int rematchesLeft = o.rematches.value_or(0); match; --rematchesLeft) {
+        const AutoPlayer& player = seatPlayer();
+        while (match->outcome() == OnlineMatch::Outcome::playing && !rt.quitRequested()) {
+            if (o.seconds && rt.clock().time >= *o.seconds) match->abandon("--seconds ran out");
+            if (o.frames && rt.clock().frameCount >= *o.frames) match->abandon("--frames ran out");
+            if (player.outOfPlans()) match->abandon("the shot script ran out");
+            if (match->outcome() != OnlineMatch::Outcome::playing) break;
+            if (match->waitingForOpponent()) std::this_thread::sleep_for(kWaitingFrame);
+            rt.frame(kFrame);
+        }
+        outcome = match->outcome();
+        say(GlobalGameHandler::levelNumer,
+            outcome == OnlineMatch::Outcome::won    ? "won"
+            : outcome == OnlineMatch::Outcome::lost ? "lost"
+                                                    : "unfinished",
+            match->shots());
+        if (outcome == OnlineMatch::Outcome::unfinished || !o.rematches) break;
+        match = answerAfterMatch(rt, !o.invite.empty(), rematchesLeft > 0, screenshot);
     }
-    const OnlineMatch::Outcome outcome = match->outcome();
-    const long shots = match->shots();
-    const int played = GlobalGameHandler::levelNumer;
-    // What the match's end said (the last rest, the referee's report) leaves before the link
-    // closes with the process.
+    // What the match's end said (the last rest, the referee's report, the leave) goes out
+    // before the link closes with the process.
     for (int i = 0; i < 10; ++i) {
         client.poll(rt.clock().time);
         std::this_thread::sleep_for(kAgreementPoll);
     }
-    if (offscreen) {
-        offscreen->render();
-        if (!frontend.writeScreenshot(*offscreen, o.screenshot))
-            std::fprintf(stderr, "cushion: could not write %s\n", o.screenshot.c_str());
-    }
-    say(played,
-        outcome == OnlineMatch::Outcome::won    ? "won"
-        : outcome == OnlineMatch::Outcome::lost ? "lost"
-                                                : "unfinished",
-        shots);
+    screenshot();
     return outcome == OnlineMatch::Outcome::unfinished ? 3 : 0;
 }

@@ -17,7 +17,10 @@
 /// 50; -1 full draw to 1 full follow), '#' starting a comment. The run ends at the match's
 /// end and prints "online match LEVEL won|lost|unfinished shots S" on standard output:
 /// unfinished when the script ran out, the opponent fell silent, or `--seconds` ran out.
-/// Windowed, the players play by hand.
+/// With `--rematch N` the run goes on over N rematches, a line for each match (the inviter
+/// asks on the winner screen, the other side accepts once asked), and then leaves; a side
+/// left by the other, or with no answer, ends with the menu. Its `--screenshot` shows the
+/// first winner screen as this side answers it. Windowed, the players play by hand.
 ///
 /// Returns the exit code: 0 for a match won or lost, 3 for one unfinished, 1 when nobody
 /// is signed in, 2 for a shot file that does not read.

@@ -10,6 +10,7 @@
 #include "game/frontend_support.h"
 #include "localization/Localization.h"
 #include "online/OnlineSession.h"
+#include "online/RefereeProtocol.h"
 
 // The menu's friends window as a player sees it, fed with what a server would send; no
 // network is involved.
@@ -177,7 +178,9 @@ TEST_P(FriendsPanelTest, FriendsPresenceRequestsAndInvitationsShowAndAnswer) {
         EXPECT_EQ(textOf(find(r.object), "Presence"), r.presence) << r.object;
     }
     EXPECT_FALSE(shown("Friend2"));
-    EXPECT_EQ(textOf(find("Notice0"), "Text"), "alice " + Localization::Get("InvitationFrom"));
+    // An invitation from a device older than stakes is for the lowest.
+    EXPECT_EQ(textOf(find("Notice0"), "Text"),
+              "alice " + Localization::Format("InvitationFrom", "100"));
     EXPECT_EQ(textOf(find("Notice1"), "Text"), "carol " + Localization::Get("FriendRequests"));
 
     // Declining the request takes it away; the invitation stays until it is answered.
@@ -193,6 +196,108 @@ TEST_P(FriendsPanelTest, FriendsPresenceRequestsAndInvitationsShowAndAnswer) {
     // Half a minute on, the invitation has gone.
     h.runFor(31.f);
     EXPECT_FALSE(shown("Notice0"));
+}
+
+TEST_P(FriendsPanelTest, TheStakeTappedIsMarkedAndIsWhatPlaySomeoneAndAnInvitationAskFor) {
+    PlayerPrefs::SetInt("Levels", 4);
+    signedIn();
+    Stanza roster("iq");
+    roster.set("type", "result").set("id", "roster1");
+    roster.add(Stanza("query", "jabber:iq:roster"))
+        .add(Stanza("item"))
+        .set("jid", "alice@cushion.localhost")
+        .set("subscription", "both");
+    arrive(roster);
+    const auto marked = [] {
+        std::vector<std::string> chosen;
+        for (const char* name : {"Stake100", "Stake500", "Stake2000"})
+            if (frontend_support::shownChosen(name)) chosen.push_back(name);
+        return chosen;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"Stake100"}) << "the lowest stake at first";
+    click(h, "Stake500");
+    h.step();
+    EXPECT_EQ(marked(), std::vector<std::string>{"Stake500"});
+
+    click(h, find(find("Friend0"), "InviteButton"));
+    h.step();
+    ASSERT_EQ(client().invitations().pending().size(), 1u);
+    EXPECT_EQ(client().invitations().pending()[0].stake, 500);
+    EXPECT_EQ(client().invitations().pending()[0].level, 4) << "the highest level open";
+
+    LogCapture log;
+    click(h, "PlaySomeoneButton");
+    h.step();
+    const online::Matchmaking& m = client().matchmaking();
+    EXPECT_EQ(m.state(), online::Matchmaking::State::asking);
+    EXPECT_EQ(m.stake(), 500);
+    EXPECT_TRUE(log.contains("friends: playing someone for 500 coins on level 4"));
+    EXPECT_FALSE(shown("PlaySomeoneButton"));
+    EXPECT_EQ(textOf(find("FriendsPanel"), "StakeLine"),
+              Localization::Format("StakeWaiting", "500"));
+    click(h, "CancelSeekButton");
+    h.step();
+    EXPECT_EQ(m.state(), online::Matchmaking::State::idle);
+    EXPECT_TRUE(shown("PlaySomeoneButton"));
+    EXPECT_FALSE(shown("CancelSeekButton"));
+}
+
+TEST_P(FriendsPanelTest, TheRefereesBalanceAndRefusalsShowInTheWindow) {
+    signedIn();
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const auto fromReferee = [](const std::string& name, const Fields& fields) {
+        Stanza message("message");
+        message.set("from", "referee.cushion.localhost");
+        Stanza& payload = message.add(Stanza(name, online::referee_protocol::kNamespace));
+        for (const auto& [key, value] : fields) payload.set(key, value);
+        return message;
+    };
+    EXPECT_EQ(textOf(find("FriendsPanel"), "Balance"), "") << "nothing known yet";
+    arrive(fromReferee("balance", {{"coins", "320"}}));
+    EXPECT_EQ(textOf(find("FriendsPanel"), "Balance"),
+              Localization::Format("OnlineBalance", "320"));
+
+    struct Case {
+        const char* reason;
+        const char* stake;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"coins", "500", Localization::Format("RefusedCoins", "500", "320")},
+        {"opponent", "2000", Localization::Format("RefusedOpponent", "2000")},
+        {"expired", "100", Localization::Get("RefusedExpired")},
+        {"terms", "100", Localization::Get("RefusedTerms")},
+        {"failed", "100", Localization::Get("RefusedFailed")},
+        {"not-a-reason", "100", Localization::Get("RefusedFailed")},
+    };
+    for (const Case& c : cases) {
+        click(h, "PlaySomeoneButton");
+        h.step();
+        arrive(
+            fromReferee("refused", {{"reason", c.reason}, {"stake", c.stake}, {"coins", "320"}}));
+        EXPECT_EQ(textOf(find("FriendsPanel"), "StakeLine"), c.line) << c.reason;
+        EXPECT_TRUE(shown("PlaySomeoneButton")) << c.reason;
+    }
+}
+
+TEST_P(FriendsPanelTest, AnInvitationShowsItsStakeAndOneForNoStakeOfOursIsIgnored) {
+    signedIn();
+    const auto invitation = [](const std::string& from, const std::string& id,
+                               const std::string& stake) {
+        Stanza message("message");
+        message.set("from", from + "@cushion.localhost/phone").set("type", "headline");
+        message.add(Stanza("invite", online::Invitations::kNamespace))
+            .set("id", id)
+            .set("stake", stake);
+        return message;
+    };
+    LogCapture log;
+    arrive(invitation("bob", "b0b", "2000"));
+    arrive(invitation("carol", "ca401", "7"));
+    EXPECT_EQ(textOf(find("Notice0"), "Text"),
+              "bob " + Localization::Format("InvitationFrom", "2000"));
+    EXPECT_FALSE(shown("Notice1"));
+    EXPECT_TRUE(log.contains("for the stake \"7\", which is none of ours; ignored"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, FriendsPanelTest, ::testing::Values("default", "zh"));

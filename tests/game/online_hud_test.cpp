@@ -235,7 +235,7 @@ TEST_F(OnlineHud, TheWinnerScreenShowsTheResultAndTheRematchBothWays) {
 
     tap(m, *winner().rematchButton);
     EXPECT_EQ(rematch, 1);
-    EXPECT_TRUE(shows(Localization::Get("OnlineRematchAsked")));
+    EXPECT_TRUE(shows(Localization::Format("OnlineRematchAsked", "bo.k"))) << "whom it waits for";
     tap(m, *winner().rematchButton);
     EXPECT_EQ(rematch, 1) << "asked once";
 
@@ -268,6 +268,22 @@ TEST_F(OnlineHud, AnOfferBeforeAskingIsAnsweredByItsAcceptButton) {
     tap(m, *winner().acceptButton);
     EXPECT_EQ(accept, 1) << "accepted once";
     EXPECT_EQ(rematch, 0);
+}
+
+TEST_F(OnlineHud, AnOpponentWhoLeftIsShownAndNoRematchIsOfferedAnyMore) {
+    startMatch();
+    int rematch = 0, accept = 0;
+    winner().onRematch = [&] { ++rematch; };
+    winner().onAcceptRematch = [&] { ++accept; };
+    winner().showResult(sampleSummary());
+    winner().showRematchOffer("bo.k");
+    winner().showOpponentLeft();
+    m.h.step();
+    EXPECT_TRUE(shows(Localization::Format("OnlineRematchLeft", "bo.k")));
+    EXPECT_FALSE(shows(Localization::Format("OnlineRematchOffer", "bo.k")));
+    tap(m, *winner().rematchButton);
+    tap(m, *winner().acceptButton);
+    EXPECT_EQ(rematch + accept, 0);
 }
 
 TEST_F(OnlineHud, LeaveTellsTheMatchAndReturnsToTheMenu) {

@@ -18,6 +18,7 @@
 #include "engine/render/sdl/SdlFrontend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UiInput.h"
 #include "game/frontend_support.h"
@@ -26,6 +27,8 @@
 #include "localization/Localization.h"
 #include "match/CueController.h"
 #include "match/GlobalGameHandler.h"
+#include "online/OnlineSession.h"
+#include "online/RefereeProtocol.h"
 #include "scenes/TableObjects.h"
 #include "scenes/Tables.h"
 #include "screen/GameControllerScript.h"
@@ -194,6 +197,49 @@ void openMenuAnd(Harness& h, const char* control) {
     h.runFor(0.5f);
 }
 
+/// The friends window signed in and as full as it gets: four friends with long names, an
+/// invitation for the highest stake, a request, the balance, the stake chosen and a refusal.
+void showFriendsWithStakes(Harness& h) {
+    openMenuAnd(h, "FriendsButton");
+    online::OnlineClient& c = OnlineSession::instance().client();
+    const auto arrive = [&](online::Stanza s) {
+        c.handle({online::XmppLink::Event::Kind::stanza, {}, std::move(s)}, Time::time());
+    };
+    c.handle({online::XmppLink::Event::Kind::signedIn, {}, {}}, Time::time());
+    online::Stanza roster("iq");
+    roster.set("type", "result").set("id", "roster1");
+    online::Stanza& query = roster.add(online::Stanza("query", "jabber:iq:roster"));
+    for (const char* name : {"maximilian.ostrowski.1988", "marek.novak.the.second", "ana", "bo.k"})
+        query.add(online::Stanza("item"))
+            .set("jid", std::string(name) + "@cushion.localhost")
+            .set("subscription", "both");
+    arrive(roster);
+    online::Stanza invitation("message");
+    invitation.set("from", "marek.novak.the.second@cushion.localhost/phone");
+    invitation.add(online::Stanza("invite", online::Invitations::kNamespace))
+        .set("id", "a1b2c3")
+        .set("stake", "2000");
+    arrive(invitation);
+    online::Stanza request("presence");
+    request.set("from", "carolina.sanchez@cushion.localhost").set("type", "subscribe");
+    arrive(request);
+    const auto fromReferee = [&](online::Stanza payload) {
+        online::Stanza message("message");
+        message.set("from", "referee.cushion.localhost");
+        message.add(std::move(payload));
+        arrive(message);
+    };
+    fromReferee(
+        online::Stanza("balance", online::referee_protocol::kNamespace).set("coins", "1234"));
+    h.step();
+    click(h, "Stake2000");
+    fromReferee(online::Stanza("refused", online::referee_protocol::kNamespace)
+                    .set("reason", "coins")
+                    .set("stake", "2000")
+                    .set("coins", "1234"));
+    h.runFor(0.2f);
+}
+
 /// The match controller's panel `panel`, shown as the controller shows it.
 void showPanel(Ref<GameObject> GameControllerScript::*panel) {
     (GameControllerScript::gameController.get()->*panel)->SetActive(true);
@@ -222,6 +268,7 @@ const View kViews[] = {
     {"Shop", false, [](Harness& h) { openMenuAnd(h, "CueShopButton"); }},
     {"Settings", false, [](Harness& h) { openMenuAnd(h, "SettingsButton"); }},
     {"Friends", false, [](Harness& h) { openMenuAnd(h, "FriendsButton"); }},
+    {"FriendsStakes", false, showFriendsWithStakes},
     {"MoreCoins", false, [](Harness& h) { openMenuAnd(h, "MoreCoinsButton"); }},
     {"Interstitial", false,
      [](Harness& h) {

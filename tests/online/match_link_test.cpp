@@ -221,4 +221,47 @@ TEST_F(MatchLinks, AChatPhraseComesThroughAtMostOnceASecond) {
     EXPECT_EQ(log.count("online: no chat phrase 8; nothing sent"), 1);
 }
 
+TEST_F(MatchLinks, ARematchOrALeaveIsTakenOnceAMatchAndOnlyFromTheOpponent) {
+    engine::LogCapture log;
+    std::vector<long> rematches, leaves;
+    guest_.link->onRematch = [&](long seq) { rematches.push_back(seq); };
+    guest_.link->onLeave = [&](long seq) { leaves.push_back(seq); };
+    host_.link->sendShot({0, 1.0, 0.0, 20, {}, std::nullopt});
+    ASSERT_TRUE(both([&] { return guest_.shots.size() == 1; }));
+    host_.link->sendRematch();
+    host_.link->sendLeave();
+    ASSERT_TRUE(both([&] { return !rematches.empty() && !leaves.empty(); }));
+
+    const std::string host = online::bareJid(host_.client->jid());
+    const std::string stranger = "mallory@" + server_->domain();
+    const auto after = [](const char* name, const char* seq) {
+        Stanza p(name, online::match::kNamespace);
+        if (*seq) p.set("seq", seq);
+        return p;
+    };
+    struct Case {
+        const char* seq;
+        bool fromStranger;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"1", false, "a second one for this match"},
+        {"1", true, "from " + stranger + "/forged, not the opponent"},
+        {"2", false, "after shot 2, not shot 1, the last"},
+        {"0", false, "no good sequence number"},
+        {"", false, "no good sequence number"},
+    };
+    for (const char* name : {online::match::kRematch, online::match::kLeave}) {
+        for (const Case& c : cases) {
+            const std::string line = std::string("online: match ") + name + " ignored: " + c.why;
+            const int before = log.count(line);
+            deliverForged(guest_, c.fromStranger ? stranger : host, after(name, c.seq));
+            EXPECT_EQ(log.count(line), before + 1) << line;
+        }
+    }
+    EXPECT_EQ(rematches, std::vector<long>{1});
+    EXPECT_EQ(leaves, std::vector<long>{1});
+    EXPECT_EQ(log.count("online: rematch from " + host + " after shot 1"), 1);
+}
+
 }  // namespace

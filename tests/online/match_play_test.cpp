@@ -1,72 +1,20 @@
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <map>
-#include <optional>
-#include <regex>
 #include <set>
-#include <vector>
+#include <string>
+#include <utility>
 
-#include "client_support.h"
-#include "helpers/GameRun.h"
+#include "match_support.h"
 
 // Two game processes playing one match against each other through the suite's server, each
 // headless with its own account: the inviter breaks, the other accepts.
 
 namespace {
 
-using testing_support::GameRun;
+using match_test::Side;
 using testing_support::runGame;
 
-struct Side {
-    GameRun run;
-    std::string level, outcome;
-    long shots = -1;
-    std::vector<double> differences;         ///< one per shot replayed here
-    std::set<long> sent, played;             ///< shots struck here, shots heard and replayed here
-    std::map<long, std::string> livesShown;  ///< the lives label as each shot was struck
-
-    explicit Side(GameRun r) : run(std::move(r)) {
-        std::smatch m;
-        static const std::regex result(
-            "online match ([0-9]+) (won|lost|unfinished) shots ([0-9]+)");
-        if (std::regex_search(run.output, m, result)) {
-            level = m[1];
-            outcome = m[2];
-            shots = std::stol(m[3]);
-        }
-        static const std::regex difference("online: largest difference ([-+.e0-9]+)");
-        static const std::regex shot("online: shot ([0-9]+) (sent|played), lives shown ([0-9]+)");
-        for (std::sregex_iterator i(run.output.begin(), run.output.end(), difference), end;
-             i != end; ++i)
-            differences.push_back(std::stod((*i)[1]));
-        for (std::sregex_iterator i(run.output.begin(), run.output.end(), shot), end; i != end;
-             ++i) {
-            const long n = std::stol((*i)[1]);
-            ((*i)[2] == "sent" ? sent : played).insert(n);
-            livesShown[n] = (*i)[3];
-        }
-    }
-    double largestDifference() const {
-        double largest = 0;
-        for (double d : differences) largest = std::max(largest, d);
-        return largest;
-    }
-};
-
-class MatchPlay : public client_test::ClientSuite {
+class MatchPlay : public match_test::MatchSuite {
 protected:
-    /// A new account and the flags that sign in with it.
-    std::string player(const std::string& name) {
-        const std::string account = name + std::to_string(++accounts_);
-        EXPECT_TRUE(server_->registerAccount(account, "match-password-1"));
-        names_.push_back(account);
-        return "--headless --no-ads --server 127.0.0.1:" + std::to_string(server_->clientPort()) +
-               "@" + server_->domain() + " --account " + account + " --password-file " +
-               file(account + ".pw", "match-password-1\n");
-    }
     /// Runs both at once; the inviter invites the account made last.
     std::pair<Side, Side> play(const std::string& inviter, const std::string& accepter) {
         auto host = std::async(std::launch::async, [=] { return runGame(inviter); });
@@ -75,11 +23,8 @@ protected:
     }
     /// What both sides must agree on whatever the shots were.
     void expectOneMatch(const Side& host, const Side& guest, const std::string& level) {
-        const auto tail = [](const GameRun& r) {
-            return r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
-        };
-        EXPECT_EQ(host.level, level) << tail(host.run);
-        EXPECT_EQ(guest.level, level) << tail(guest.run);
+        EXPECT_EQ(host.level, level) << host.tail();
+        EXPECT_EQ(guest.level, level) << guest.tail();
         EXPECT_EQ(host.shots, guest.shots);
         EXPECT_GT(host.shots, 0);
         EXPECT_EQ(std::set<std::string>({host.outcome, guest.outcome}),
@@ -98,7 +43,6 @@ protected:
                     host.shots, host.outcome.c_str(),
                     std::max(host.largestDifference(), guest.largestDifference()));
     }
-    std::vector<std::string> names_;
 };
 
 TEST_F(MatchPlay, TwoAutoplayersPlayAWholeLevelToItsEnd) {

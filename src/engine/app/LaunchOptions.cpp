@@ -125,8 +125,7 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
         app.add_option("--autoplay", o.autoplay,
                        "play the --level headless with the autoplayer at this skill, print the "
                        "result; in an online match, this side's shots")
-            ->needs(headless)
-            ->excludes(app.get_option("--prefs"));
+            ->needs(headless);
     auto* server = app.add_option("--server", o.server, "sign in to the online server HOST:PORT")
                        ->check(CLI::Validator(serverProblem, "HOST:PORT"));
     app.add_option("--account", o.account, "online account NAME (or NAME@DOMAIN)")->needs(server);
@@ -141,6 +140,11 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
     app.add_flag("--accept", o.accept, "online: accept the first invitation to a match")
         ->needs(server)
         ->excludes(invite);
+    app.add_option("--rematch", o.rematches,
+                   "online, headless: play N rematches after the match (the inviter asks, the "
+                   "other side accepts), then leave; 0 leaves at once")
+        ->check(CLI::Range(0, 100))
+        ->needs(headless);
     try {
         app.parse(argc, argv);
         if (!o.server.empty() && (o.account.empty() || o.passwordFile.empty()))
@@ -148,6 +152,13 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
         // An online match plays the level agreed with the other player.
         if (!o.autoplay.empty() && !o.level && o.invite.empty() && !o.accept)
             throw CLI::ValidationError(autoplay->get_name(), "needs --level L");
+        // Only an online match's autoplayer makes no copies of the process, so only its
+        // progress may go to a file.
+        if (!o.autoplay.empty() && !o.prefsPath.empty() && o.invite.empty() && !o.accept)
+            throw CLI::ValidationError(autoplay->get_name(),
+                                       "keeps its progress in memory: no --prefs");
+        if (o.rematches && o.invite.empty() && !o.accept)
+            throw CLI::ValidationError("--rematch", "needs --invite NAME or --accept");
         if (o.accept && o.level)
             throw CLI::ValidationError("--accept", "plays the inviter's level: no --level");
         if (!size.empty()) {

@@ -29,6 +29,9 @@ struct LaunchOptions {
     std::string passwordFile;  ///< the file whose first line is that account's password
     std::string invite;        ///< online: invite this player to a match of `level`
     bool accept = false;       ///< online: accept the first invitation to a match
+    /// online, headless: rematches to play after the first match (the inviter asks, the
+    /// other accepts), then leave; without it the run ends with the first match.
+    std::optional<int> rematches;
 };
 
 /// Parses argv. On a wrong flag or value it prints what is wrong to standard error and
