@@ -16,7 +16,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open() {
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Log::print("audio: cannot open the sound device (", Mix_GetError(), "); playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The subsystem stays up until SDL_Quit: quitting it here waits out the sound
+        // driver's device watch (about 100 ms on ALSA), which delayed the first frame.
         return nullptr;
     }
     int frequency = 0, channels = 0;
