@@ -46,13 +46,13 @@ using Fields = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 std::string element(const std::string& name, Fields fields, const Fields& changes,
                     const std::string& inside = "") {
-    for (const auto& [key, value] : changes) {
+    for (const auto& change : changes) {
         auto at = std::find_if(fields.begin(), fields.end(),
-                               [&key](const auto& f) { return f.first == key; });
+                               [&change](const auto& f) { return f.first == change.first; });
         if (at == fields.end())
-            fields.push_back({key, value});
+            fields.push_back(change);
         else
-            at->second = value;
+            at->second = change.second;
     }
     std::string xml = "<" + name;
     for (const auto& [key, value] : fields)
