@@ -103,6 +103,8 @@ public:
     /// Shots of the whole match, both sides (of a rematch, its own).
     long shots() const;
     int level() const { return match_.level; }
+    /// The referee's id of this match; empty for a direct one.
+    const std::string& refereeMatch() const { return match_.refereeMatch; }
     /// The largest distance between a ball here and the shooter's, over the match so far.
     double largestDifference() const { return largestDifference_; }
     /// Nothing can happen here until the opponent's device says something.

@@ -228,6 +228,12 @@ void OnlineMatch::resumeStep() {
     if (syncOwed_) answerSync(*std::exchange(syncOwed_, std::nullopt));
     const bool unanswered = link_->syncAsked() && secondsSince(syncSent_) > kSyncAgainSeconds;
     if (syncWanted_ || unanswered) {
+        // Back after its forfeit, this side may have heard the referee's result before the
+        // match's scene was up: the match is over, not resumed.
+        if (OnlineSession* session = OnlineSession::existing())
+            if (const auto& recorded = session->client().matchmaking().lastRecorded();
+                recorded && recorded->matchId == match_.refereeMatch)
+                return takeRecorded(*recorded);
         syncWanted_ = false;
         syncSent_ = std::chrono::steady_clock::now();
         link_->sendSync(confirmed_->last);

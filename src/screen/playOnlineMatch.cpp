@@ -18,6 +18,8 @@
 #include "match/GlobalGameHandler.h"
 #include "online/MatchProtocol.h"
 #include "online/OnlineSession.h"
+#include "online/RefereeProtocol.h"
+#include "online/Stanza.h"
 #include "scenes/GameSetup.h"
 #include "screen/OnlineMatch.h"
 #include "screen/WinnerScreen.h"
@@ -33,6 +35,10 @@ constexpr double kInviteAgainSeconds = 3;
 /// While the other device has the next word, frames keep the pace of a real one.
 constexpr auto kWaitingFrame = std::chrono::milliseconds(16);
 constexpr auto kAgreementPoll = std::chrono::milliseconds(5);
+/// The referee lets the first to open a match break. The inviter, who breaks, hears of the
+/// agreement first and opens at once; the other side opens this much later, so that a busy
+/// inviter still comes first.
+constexpr double kAccepterOpensAfterSeconds = 0.5;
 /// How long this side looks at the winner screen before it answers.
 constexpr float kReadingSeconds = 1;
 
@@ -87,9 +93,10 @@ std::optional<std::vector<ShotPlan>> readShots(const std::string& path, std::str
 
 /// Invites or accepts until a match is agreed; nothing after `kSilenceSeconds`.
 std::optional<online::Invitations::Answer> agree(online::OnlineClient& client,
-                                                 const LaunchOptions& o, int level) {
+                                                 const LaunchOptions& o, int level, int stake) {
     std::optional<online::Invitations::Answer> agreed;
-    client.invitations().onAgreed = [&agreed](const online::Invitations::Answer& a) { agreed = a; };
+    auto onAgreed = std::exchange(client.invitations().onAgreed,
+                                  [&agreed](const online::Invitations::Answer& a) { agreed = a; });
     const WallClock clock;
     double nextInvite = 0;
     std::string invitation;
@@ -103,7 +110,8 @@ std::optional<online::Invitations::Answer> agree(online::OnlineClient& client,
             if (stillOpen)
                 client.invitations().remind(invitation);
             else
-                invitation = client.invitations().invite(client.addressOf(o.invite), now, level);
+                invitation =
+                    client.invitations().invite(client.addressOf(o.invite), now, level, stake);
             nextInvite = now + kInviteAgainSeconds;
         }
         if (o.accept && !accepted)
@@ -118,8 +126,65 @@ std::optional<online::Invitations::Answer> agree(online::OnlineClient& client,
         client.deliver(now);
         std::this_thread::sleep_for(kAgreementPoll);
     }
-    client.invitations().onAgreed = nullptr;
+    client.invitations().onAgreed = std::move(onAgreed);
     return agreed;
+}
+
+/// Opens the agreed match with the referee for `stake`, as the friends window does, and
+/// waits for the match it opens with both stakes held; nothing when it refuses or says
+/// nothing within `kSilenceSeconds`.
+std::optional<OnlineMatch::Pending> openWithReferee(online::OnlineClient& client,
+                                                    const online::Invitations::Answer& agreed,
+                                                    int stake, int level) {
+    online::Matchmaking& referee = client.matchmaking();
+    std::optional<online::Matchmaking::Match> opened;
+    std::optional<online::Matchmaking::Refusal> refused;
+    auto onMatch = std::exchange(referee.onMatch,
+                                 [&opened](const online::Matchmaking::Match& m) { opened = m; });
+    auto onRefused = std::exchange(
+        referee.onRefused, [&refused](const online::Matchmaking::Refusal& r) { refused = r; });
+    const WallClock clock;
+    const double openAt = agreed.outgoing ? 0 : kAccepterOpensAfterSeconds;
+    bool asked = false;
+    while (!opened && !refused && clock.seconds() < OnlineMatch::kSilenceSeconds) {
+        if (!asked && clock.seconds() >= openAt) {
+            referee.open(agreed.peer, stake, level);
+            asked = true;
+        }
+        client.poll(clock.seconds());
+        client.deliver(clock.seconds());
+        std::this_thread::sleep_for(kAgreementPoll);
+    }
+    // Rematches are opened by the game's own listeners.
+    referee.onMatch = std::move(onMatch);
+    referee.onRefused = std::move(onRefused);
+    if (refused) return std::nullopt;  // Matchmaking logs why
+    if (!opened) {
+        Log::print("online: the referee opened no match within ", int(OnlineMatch::kSilenceSeconds),
+                   " s");
+        return std::nullopt;
+    }
+    return OnlineMatch::Pending{
+        opened->opponent,     opened->level, online::bareJid(opened->breaker) == client.jid(),
+        opened->id,           opened->stake, opened->coins,
+        opened->opponentCoins};
+}
+
+/// The referee's result for `match`, once it comes (frames go on meanwhile); nothing when it
+/// does not within `kSilenceSeconds`.
+std::optional<online::Matchmaking::Recorded> awaitPayout(Runtime& rt,
+                                                         const online::Matchmaking& referee,
+                                                         const OnlineMatch& match) {
+    const WallClock clock;
+    while (clock.seconds() < OnlineMatch::kSilenceSeconds && !rt.quitRequested()) {
+        if (const auto& paid = referee.lastRecorded();
+            paid && paid->matchId == match.refereeMatch())
+            return paid;
+        rt.frame(kFrame);
+        std::this_thread::sleep_for(kWaitingFrame);
+    }
+    Log::print("online: the referee recorded no result for match ", match.refereeMatch());
+    return std::nullopt;
 }
 
 /// After a match won or lost: this side answers on the winner screen as its player would
@@ -163,8 +228,20 @@ OnlineMatch* answerAfterMatch(Runtime& rt, bool inviter, bool another,
     return nullptr;
 }
 
-void say(int level, const char* outcome, long shots) {
-    std::printf("online match %d %s shots %ld\n", level, outcome, shots);
+/// A staked match as the referee left it: its id ("-" before it opened), what it paid the
+/// winner and this side's balance after it.
+struct Paid {
+    std::string match = "-";
+    long long payout = 0, coins = -1;
+};
+
+/// The result line; a staked match's goes on with what the referee paid.
+void say(int level, const char* outcome, long shots, const std::optional<Paid>& paid = {}) {
+    std::printf("online match %d %s shots %ld", level, outcome, shots);
+    if (paid)
+        std::printf(" match %s payout %lld coins %lld", paid->match.c_str(), paid->payout,
+                    paid->coins);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -173,6 +250,12 @@ void say(int level, const char* outcome, long shots) {
 int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Skill>& skill,
                     Frontend& frontend) {
     const int asked = o.level.value_or(1);
+    const auto& stakes = online::referee_protocol::kStakes;
+    if (o.stake && std::find(stakes.begin(), stakes.end(), *o.stake) == stakes.end()) {
+        std::fprintf(stderr, "cushion: --stake %d: the stakes are %d, %d and %d coins\n", *o.stake,
+                     stakes[0], stakes[1], stakes[2]);
+        return 2;
+    }
     OnlineSession* session = OnlineSession::existing();
     if (!session || session->client().status() != online::OnlineClient::Status::signedIn) {
         std::fprintf(stderr, "cushion: not signed in, so no online match\n");
@@ -200,14 +283,20 @@ int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Ski
     // nobody is invited.
     const bool rejoining = OnlineMatch::pending() && OnlineMatch::pending()->rejoin;
     if (!rejoining) {
-        const auto agreed = agree(client, o, asked);
+        const auto agreed = agree(client, o, asked, o.stake.value_or(stakes.front()));
         if (!agreed) {
             Log::print("online: no match agreed within ", int(OnlineMatch::kSilenceSeconds), " s");
             say(asked, "unfinished", 0);
             return 3;
         }
         const int level = agreed->level > 0 ? agreed->level : asked;
-        OnlineMatch::setPending(OnlineMatch::Pending{agreed->peer, level, agreed->outgoing, ""});
+        std::optional<OnlineMatch::Pending> pending =
+            OnlineMatch::Pending{agreed->peer, level, agreed->outgoing, ""};
+        if (o.stake && !(pending = openWithReferee(client, *agreed, *o.stake, level))) {
+            say(level, "unfinished", 0, Paid{"-", 0, client.matchmaking().wallet().coins()});
+            return 3;
+        }
+        OnlineMatch::setPending(pending);
         chooseLevel(level);
     }
 
@@ -268,11 +357,20 @@ int playOnlineMatch(Runtime& rt, const LaunchOptions& o, const std::optional<Ski
             rt.frame(kFrame);
         }
         outcome = match->outcome();
+        std::optional<Paid> paid;
+        if (o.stake) {
+            const online::Matchmaking& referee = client.matchmaking();
+            const auto recorded = outcome == OnlineMatch::Outcome::unfinished
+                                      ? std::nullopt
+                                      : awaitPayout(rt, referee, *match);
+            paid = Paid{match->refereeMatch(), recorded ? recorded->payout : 0,
+                        referee.wallet().coins()};
+        }
         say(GlobalGameHandler::levelNumer,
             outcome == OnlineMatch::Outcome::won    ? "won"
             : outcome == OnlineMatch::Outcome::lost ? "lost"
                                                     : "unfinished",
-            match->shots());
+            match->shots(), paid);
         if (outcome == OnlineMatch::Outcome::unfinished || !o.rematches) break;
         match = answerAfterMatch(rt, !o.invite.empty(), rematchesLeft > 0, screenshot);
     }

@@ -20,9 +20,13 @@
 /// With `--rematch N` the run goes on over N rematches, a line for each match (the inviter
 /// asks on the winner screen, the other side accepts once asked), and then leaves; a side
 /// left by the other, or with no answer, ends with the menu. Its `--screenshot` shows the
-/// first winner screen as this side answers it. Windowed, the players play by hand.
+/// first winner screen as this side answers it. With `--stake S` both sides open the
+/// agreed match with the referee for S coins each, as the friends window does (a rematch is
+/// opened anew), and each result line goes on " match ID payout P coins C": the referee's
+/// match, what it paid the winner and this side's balance after it. Windowed, the players play by
+/// hand.
 ///
 /// Returns the exit code: 0 for a match won or lost, 3 for one unfinished, 1 when nobody
-/// is signed in, 2 for a shot file that does not read.
+/// is signed in, 2 for a shot file that does not read or a stake the referee does not take.
 int playOnlineMatch(engine::Runtime& rt, const engine::LaunchOptions& options,
                     const std::optional<Skill>& skill, engine::Frontend& frontend);

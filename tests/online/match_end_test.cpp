@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/prefs/PrefsStore.h"
 #include "engine/prefs/codec.h"
 #include "match_support.h"
+#include "online/OnlineWallet.h"
+#include "referee_support.h"
 
 // The end of an online match between two game processes: the saved progress it leaves
-// alone, the rematch both players ask for, and one side leaving.
+// alone, the rematch both players ask for (also for a stake), and one side leaving.
 
 namespace {
 
@@ -53,6 +56,22 @@ std::string screenshotFlags(const std::string& side) {
     const bool zh = lang && std::string(lang) == "zh";
     return std::string(" --size 1280x720") + (zh ? " --lang zh" : "") + " --screenshot " + folder +
            "/rematch_" + side + (zh ? "_zh" : "_en") + ".png";
+}
+
+/// A staked match's result line: the referee's match, what it paid, this side's balance after.
+struct PaidLine {
+    std::string outcome, match;
+    long long payout = 0, coins = 0;
+};
+
+std::vector<PaidLine> paidLinesOf(const GameRun& run) {
+    static const std::regex line(
+        "online match [0-9]+ (won|lost|unfinished) shots [0-9]+ match ([-0-9a-f]+) payout "
+        "([0-9]+) coins (-?[0-9]+)");
+    std::vector<PaidLine> lines;
+    for (std::sregex_iterator i(run.output.begin(), run.output.end(), line), e; i != e; ++i)
+        lines.push_back({(*i)[1], (*i)[2], std::stoll((*i)[3]), std::stoll((*i)[4])});
+    return lines;
 }
 
 int count(const std::string& text, const std::string& part) {
@@ -163,6 +182,73 @@ TEST_F(MatchEnd, OneSideLeavingEndsItOnBoth) {
         << h.output.substr(h.output.size() - 4000);
     EXPECT_EQ(count(h.output + g.output, "online: rematch agreed"), 0);
     EXPECT_EQ(count(h.output, "within 30 s; leaving"), 0) << "it heard the leave, not a lapse";
+}
+
+TEST_F(MatchEnd, AStakedMatchAndItsRematchAreEachHeldAndPaidOnce) {
+    constexpr int kStake = 500;
+    online_test::RefereeRun referee(*server_, std::chrono::seconds(5));
+    ASSERT_TRUE(referee.ok()) << referee.error();
+    const std::string guestPrefs = file("guest-staked.json"), hostPrefs = file("host-staked.json");
+    const std::string staked =
+        " --stake " + std::to_string(kStake) + " --rematch 1 --autoplay expert";
+    const std::string guest = player("guest") + " --accept --seed 2 --prefs " + guestPrefs + staked;
+    const std::string invited = names_.back();
+    const std::string host = player("host") + " --invite " + invited +
+                             " --level 1 --seed 1 --prefs " + hostPrefs + staked;
+    const std::string inviter = names_.back();
+    const auto [h, g] = play(host, guest);
+    const auto hostPaid = paidLinesOf(h), guestPaid = paidLinesOf(g);
+    ASSERT_EQ(hostPaid.size(), 2u) << h.output.substr(h.output.size() - 4000);
+    ASSERT_EQ(guestPaid.size(), 2u) << g.output.substr(g.output.size() - 4000);
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(g.status, 0);
+    const auto hostMatches = matchesOf(h), guestMatches = matchesOf(g);
+    ASSERT_EQ(hostMatches.size(), 2u);
+    ASSERT_EQ(guestMatches.size(), 2u);
+    // The inviter broke the first match; the rematch is the other side's break, on both.
+    EXPECT_TRUE(hostMatches[0].breaking && !guestMatches[0].breaking);
+    EXPECT_TRUE(!hostMatches[1].breaking && guestMatches[1].breaking);
+    EXPECT_NE(hostPaid[0].match, hostPaid[1].match) << "the rematch is a match of its own";
+
+    const std::string jid[] = {inviter + "@" + server_->domain(),
+                               invited + "@" + server_->domain()};
+    long long balance[] = {online::referee_protocol::kStartingCoins,
+                           online::referee_protocol::kStartingCoins};
+    std::vector<std::string> winners;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("match " + std::to_string(i + 1));
+        const PaidLine& hp = hostPaid[i];
+        const PaidLine& gp = guestPaid[i];
+        EXPECT_EQ(hp.match, gp.match);
+        ASSERT_EQ(std::set<std::string>({hp.outcome, gp.outcome}),
+                  std::set<std::string>({"won", "lost"}));
+        const int won = hp.outcome == "won" ? 0 : 1;
+        winners.push_back(jid[won]);
+        balance[won] += kStake;
+        balance[1 - won] -= kStake;
+        EXPECT_EQ(hp.payout, 2 * kStake);
+        EXPECT_EQ(gp.payout, 2 * kStake);
+        EXPECT_EQ(hp.coins, balance[0]);
+        EXPECT_EQ(gp.coins, balance[1]);
+    }
+
+    referee::RefereeStore& store = referee.stop();
+    for (int i = 0; i < 2; ++i) {
+        const auto result = store.result(hostPaid[i].match);
+        ASSERT_TRUE(result) << "match " << i + 1 << " has no result";
+        EXPECT_EQ(result->winner, winners[i]);
+        EXPECT_EQ(result->payout, 2 * kStake);
+    }
+    EXPECT_TRUE(store.openMatches().empty()) << "no stake is still held";
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(jid[side]);
+        EXPECT_EQ(store.balance(jid[side]), balance[side]);
+        EXPECT_EQ(store.player(jid[side])->matches, 2);
+        const engine::PrefsStore kept(side == 0 ? hostPrefs : guestPrefs);
+        EXPECT_EQ(kept.getInt(online::OnlineWallet::kCoinsKey), balance[side]);
+        EXPECT_EQ(kept.getString(online::OnlineWallet::kLastMatchKey), hostPaid[1].match);
+    }
+    EXPECT_EQ(count(h.output + g.output, "ignored"), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "helpers/Harness.h"
 #include "online/MatchProtocol.h"
 #include "online/OnlineSession.h"
+#include "online/OnlineWallet.h"
 #include "referee_support.h"
 #include "screen/OnlineMatch.h"
 #include "screen/WinnerScreen.h"
@@ -315,6 +316,69 @@ TEST_F(MatchResume, ASideAwayPastTheBoundForfeitsAndTheSideThatStayedIsShownItsW
     EXPECT_TRUE(h.log().contains("by the rule \"forfeit\"")) << logText(h);
     auto& store = referee.stop();
     EXPECT_EQ(store.balance(me + "@" + server_->domain()), 1100);
+}
+
+/// The side killed in a staked match stays away past the bound. Its game starts again while
+/// the saved match is still fresh by its own clock, and the referee's result for it comes
+/// before the match scene is up: the match is over, not resumed.
+TEST_F(MatchResume, ASideBackAfterItsForfeitIsShownTheLossAndPlaysNoMore) {
+    online_test::RefereeRun referee(*server_, std::chrono::seconds(5),
+                                    std::chrono::milliseconds(1500));
+    ASSERT_TRUE(referee.ok()) << referee.error();
+    const std::string guestName = account("guest");
+    const std::string hostName = account("host");
+    LiveGame host(flags(hostName) + " --invite " + guestName + " --level 19 --stake 100" + shots());
+    {
+        LiveGame guest(flags(guestName) + " --accept --stake 100" + shots());
+        ASSERT_TRUE(guest.readUntil(std::regex("online: shot 3 played"))) << guest.output();
+        guest.kill();
+    }
+    // The server would keep the killed device's session for a resume for a minute; it is
+    // ended now, as it would be then.
+    ASSERT_TRUE(server_->kickUser(guestName));
+    const std::regex paid(
+        "online match 19 won shots [0-9]+ match ([0-9a-f]+) payout 200 coins 1100");
+    ASSERT_TRUE(host.readUntil(paid)) << host.output();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(host.output(), m, paid));
+    const std::string matchId = m[1];
+
+    engine::Runtime::Config config;
+    config.prefsPath = file(guestName + ".json");
+    testing_support::Harness h(config);
+    ASSERT_NE(engine::PlayerPrefs::GetString(OnlineMatch::kSavedMatchKey), "") << "kept to rejoin";
+    h.loadGameScene("Menu");
+    online::OnlineClient& game = OnlineSession::instance(endpoint()).client();
+    game.signIn(guestName, "resume-password-1");
+    // Signed in and the result heard before a frame runs: the match's scene is on its way.
+    const auto bound = Clock::now() + std::chrono::seconds(20);
+    const auto& recorded = game.matchmaking().lastRecorded();
+    while (!(recorded && recorded->matchId == matchId) && Clock::now() < bound) {
+        now_ += 0.01;
+        game.poll(now_);
+        game.deliver(now_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(recorded && recorded->matchId == matchId) << logText(h);
+    EXPECT_EQ(recorded->rule, "forfeit");
+    EXPECT_EQ(game.matchmaking().wallet().coins(), 900);
+    const auto over = [] {
+        const OnlineMatch* match = OnlineMatch::current();
+        return match && match->outcome() != OnlineMatch::Outcome::playing;
+    };
+    while (!over() && Clock::now() < bound) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(over()) << logText(h);
+    EXPECT_EQ(OnlineMatch::current()->outcome(), OnlineMatch::Outcome::lost);
+    const WinnerScreen* screen = WinnerScreen::instance.get();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->window.get() && screen->window->activeSelf());
+    EXPECT_TRUE(h.log().contains("by the rule \"forfeit\"")) << logText(h);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(OnlineMatch::kSavedMatchKey, "absent"), "");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(online::OnlineWallet::kCoinsKey), 900);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(online::OnlineWallet::kLastMatchKey), matchId);
 }
 
 }  // namespace

@@ -145,6 +145,11 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
                    "other side accepts), then leave; 0 leaves at once")
         ->check(CLI::Range(0, 100))
         ->needs(headless);
+    // The game checks the stake: the host knows no referee.
+    app.add_option("--stake", o.stake,
+                   "online: play for S coins a side, the match opened and paid by the referee; "
+                   "the result line then ends \"match ID payout P coins C\"")
+        ->needs(server);
     try {
         app.parse(argc, argv);
         if (!o.server.empty() && (o.account.empty() || o.passwordFile.empty()))
@@ -159,6 +164,8 @@ std::optional<LaunchOptions> parseCommandLine(int argc, const char* const* argv,
                                        "keeps its progress in memory: no --prefs");
         if (o.rematches && o.invite.empty() && !o.accept)
             throw CLI::ValidationError("--rematch", "needs --invite NAME or --accept");
+        if (o.stake && o.invite.empty() && !o.accept)
+            throw CLI::ValidationError("--stake", "needs --invite NAME or --accept");
         if (o.accept && o.level)
             throw CLI::ValidationError("--accept", "plays the inviter's level: no --level");
         if (!size.empty()) {

@@ -32,6 +32,9 @@ struct LaunchOptions {
     /// online, headless: rematches to play after the first match (the inviter asks, the
     /// other accepts), then leave; without it the run ends with the first match.
     std::optional<int> rematches;
+    /// online: the coins each side puts up, the match opened and paid by the referee; the
+    /// game checks it is one of the referee's stakes. Without it the match is direct.
+    std::optional<int> stake;
 };
 
 /// Parses argv. On a wrong flag or value it prints what is wrong to standard error and
