@@ -333,9 +333,8 @@ TEST_F(MatchResume, ASideBackAfterItsForfeitIsShownTheLossAndPlaysNoMore) {
         ASSERT_TRUE(guest.readUntil(std::regex("online: shot 3 played"))) << guest.output();
         guest.kill();
     }
-    // The server would keep the killed device's session for a resume for a minute; it is
-    // ended now, as it would be then.
-    ASSERT_TRUE(server_->kickUser(guestName));
+    // Nobody ends the killed device's session: the server gives up waiting for its resume,
+    // and the referee's bound runs from there, well within the host's minute of patience.
     const std::regex paid(
         "online match 19 won shots [0-9]+ match ([0-9a-f]+) payout 200 coins 1100");
     ASSERT_TRUE(host.readUntil(paid)) << host.output();
